@@ -1,0 +1,87 @@
+// The services on a POSIX host.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+int first_write_errno = 0;
+
+// A non-blocking handle that is not ready yet: wait for it rather than
+// lose or spin on the bytes.
+void wait_until_ready(handle h, short events) {
+    pollfd ready{h, events, 0};
+    while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+bool is_character_device(handle h) {
+    struct stat status {};
+    return ::fstat(h, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+int read(handle h, unsigned char *bytes, int size) {
+    for (;;) {
+        const ssize_t got = ::read(h, bytes, static_cast<std::size_t>(size));
+        if (got >= 0) {
+            return static_cast<int>(got);
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wait_until_ready(h, POLLIN);
+        } else if (errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
+bool write(handle h, const unsigned char *bytes, int size) {
+    while (size > 0) {
+        const ssize_t put = ::write(h, bytes, static_cast<std::size_t>(size));
+        if (put > 0) {
+            bytes += put;
+            size -= static_cast<int>(put);
+        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_until_ready(h, POLLOUT);
+        } else if (put == 0 || errno != EINTR) {
+            if (h == standard_output && first_write_errno == 0) {
+                first_write_errno = put == 0 ? EIO : errno;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+void write_character(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    write(standard_output, &byte, 1);
+}
+
+void write_dollar_text(const char *text) {
+    const char *end = std::strchr(text, '$');
+    write(standard_output, reinterpret_cast<const unsigned char *>(text),
+          static_cast<int>(end - text));
+}
+
+const char *write_error_text() {
+    if (first_write_errno == 0) {
+        return nullptr;
+    }
+    static char text[128];
+    std::snprintf(text, sizeof text, ": %s\n", std::strerror(first_write_errno));
+    return text;
+}
+
+void exit_process(int status) {
+    ::_exit(status);
+}
+
+} // namespace platform
