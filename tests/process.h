@@ -1,0 +1,45 @@
+// Running build/boam as a process, its standard handles arranged as a test
+// needs them, with a guard so that no test can hang.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace process {
+
+enum class input_kind { file, pipe, pipe_byte_by_byte, null_device, closed, directory };
+enum class output_kind { file, pipe, null_device, full_device, closed };
+
+struct options {
+    bool nonblocking_output = false; // the pipe to the program is O_NONBLOCK
+    bool drain_slowly = false;       // read the output pipe in small sips
+    bool stop_and_continue = false;  // SIGSTOP, then SIGCONT, while it writes
+    bool leave_early = false;        // close the output pipe after the first read
+};
+
+struct outcome {
+    std::string out;
+    std::string err;
+    int exit_status = -1; // -1 when ended by a signal
+    int signal = 0;
+};
+
+outcome run(const std::vector<std::string> &command, const std::string &input, input_kind in,
+            output_kind out, const options &how = {});
+
+// A session at a pseudo-terminal: the program's bytes arrive exactly as
+// written (no output processing); the terminal reads lines without echo.
+struct terminal {
+    int master = -1;
+    int pid = -1;
+    std::string screen; // everything read so far
+};
+
+terminal open_terminal(const std::vector<std::string> &command, bool raw_output = true);
+// Reads until `text` has appeared after `from`; false if it never does.
+bool wait_for(terminal &t, const std::string &text, std::size_t from = 0);
+void type(terminal &t, const std::string &keys);
+// Reads to the end and returns the exit status, or -1 after a signal.
+int finish(terminal &t);
+
+} // namespace process

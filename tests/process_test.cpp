@@ -1,0 +1,179 @@
+// build/boam as a process: exact bytes and exit status for every arrangement
+// of the standard handles, at a terminal, and under faults.
+#include "expected.h"
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+using process::input_kind;
+using process::output_kind;
+
+const std::vector<std::string> boam = {BOAM_PATH};
+
+struct redirect_case {
+    const char *name;
+    std::string input;
+    input_kind in;
+    output_kind out;
+    int sum;
+    unsigned lines;
+};
+
+class redirected : public testing::TestWithParam<redirect_case> {};
+
+TEST_P(redirected, writes_the_direct_output_first_and_the_formatted_text_at_exit) {
+    const redirect_case &c = GetParam();
+    const process::outcome r = process::run(boam, c.input, c.in, c.out);
+    EXPECT_EQ(r.out, expected::in_file(c.sum, c.lines));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    handles, redirected,
+    testing::Values(
+        redirect_case{"file_to_file", "5\n3\n", input_kind::file, output_kind::file, 7, 3},
+        redirect_case{"pipe_to_pipe", "5\n3\n", input_kind::pipe, output_kind::pipe, 7, 3},
+        redirect_case{"file_to_pipe", "5\r\n3\r\n", input_kind::file, output_kind::pipe, 7, 3},
+        redirect_case{"pipe_one_byte_at_a_time", "12 -5\n", input_kind::pipe_byte_by_byte,
+                      output_kind::pipe, 14, 65531},
+        redirect_case{"letters_stop_both_reads", "abc\n3\n", input_kind::file, output_kind::file, 2,
+                      0},
+        redirect_case{"two_numbers_on_one_line", "5 7", input_kind::file, output_kind::file, 7, 7},
+        redirect_case{"letters_after_a_number_stay", "12abc\n4\n", input_kind::pipe,
+                      output_kind::file, 14, 0},
+        redirect_case{"wraps_past_32767", "40000\n0\n", input_kind::file, output_kind::file, -25534,
+                      0},
+        redirect_case{"sum_wraps", "32767\n1\n", input_kind::file, output_kind::file, -32767, 1},
+        redirect_case{"ctrl_z_ends_the_input",
+                      "\x1A"
+                      "5\n3\n",
+                      input_kind::file, output_kind::file, 2, 0},
+        redirect_case{"blank_lines_are_skipped", "\r\n\r\n5\r\n\r\n3\r\n", input_kind::file,
+                      output_kind::file, 7, 3},
+        redirect_case{"empty_input", "", input_kind::file, output_kind::file, 2, 0},
+        redirect_case{"input_is_null_device", "", input_kind::null_device, output_kind::file, 2, 0},
+        redirect_case{"input_closed", "", input_kind::closed, output_kind::file, 2, 0},
+        redirect_case{"input_is_a_directory", "", input_kind::directory, output_kind::file, 2, 0},
+        redirect_case{"count_minus_one", "0\n-1\n", input_kind::file, output_kind::file, 2, 65535}),
+    [](const testing::TestParamInfo<redirect_case> &info) { return info.param.name; });
+
+TEST(redirected, the_null_device_is_a_device_and_takes_everything) {
+    for (const char *input : {"5\n3\n", "0\n-1\n"}) {
+        const process::outcome r =
+            process::run(boam, input, input_kind::file, output_kind::null_device);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.exit_status, 0);
+    }
+}
+
+struct failure_case {
+    const char *name;
+    output_kind out;
+    const char *reason;
+};
+
+class failing_output : public testing::TestWithParam<failure_case> {};
+
+TEST_P(failing_output, runs_to_the_end_then_reports_and_exits_with_1) {
+    const failure_case &c = GetParam();
+    const process::outcome r = process::run(boam, "5\n3\n", input_kind::file, c.out);
+    EXPECT_EQ(r.err, std::string("boam: write error on standard output: ") + c.reason + "\n");
+    EXPECT_EQ(r.exit_status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    handles, failing_output,
+    testing::Values(failure_case{"full_device", output_kind::full_device,
+                                 "No space left on device"},
+                    failure_case{"closed", output_kind::closed, "Bad file descriptor"}),
+    [](const testing::TestParamInfo<failure_case> &info) { return info.param.name; });
+
+TEST(output_pipe, a_nonblocking_pipe_drained_slowly_gets_every_byte_in_order) {
+    process::options how;
+    how.nonblocking_output = true;
+    how.drain_slowly = true;
+    const process::outcome r =
+        process::run(boam, "0\n-1\n", input_kind::file, output_kind::pipe, how);
+    EXPECT_EQ(r.out.size(), expected::in_file(2, 65535).size());
+    EXPECT_TRUE(r.out == expected::in_file(2, 65535));
+    EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST(output_pipe, stopping_and_continuing_the_program_loses_nothing) {
+    process::options how;
+    how.stop_and_continue = true;
+    const process::outcome r =
+        process::run(boam, "0\n-1\n", input_kind::file, output_kind::pipe, how);
+    EXPECT_TRUE(r.out == expected::in_file(2, 65535));
+    EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST(output_pipe, a_reader_that_leaves_early_ends_the_program_by_sigpipe) {
+    process::options how;
+    how.leave_early = true;
+    const process::outcome r =
+        process::run(boam, "0\n-1\n", input_kind::file, output_kind::pipe, how);
+    EXPECT_EQ(r.signal, SIGPIPE);
+}
+
+struct terminal_case {
+    const char *name;
+    std::vector<std::string> first_answer; // lines typed at the first prompt
+    std::vector<std::string> second_answer;
+    int sum;
+    unsigned lines;
+};
+
+class at_a_terminal : public testing::TestWithParam<terminal_case> {};
+
+TEST_P(at_a_terminal, shows_each_prompt_before_reading_and_drops_the_rest_of_the_line) {
+    const terminal_case &c = GetParam();
+    process::terminal t = process::open_terminal(boam);
+    ASSERT_TRUE(process::wait_for(t, expected::first_prompt));
+    EXPECT_EQ(t.screen, expected::first_prompt);
+    for (const std::string &line : c.first_answer) {
+        process::type(t, line);
+    }
+    ASSERT_TRUE(process::wait_for(t, expected::second_prompt));
+    for (const std::string &line : c.second_answer) {
+        process::type(t, line);
+    }
+    EXPECT_EQ(process::finish(t), 0);
+    EXPECT_EQ(t.screen, expected::on_device(c.sum, c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    answers, at_a_terminal,
+    testing::Values(terminal_case{"plain", {"5\n"}, {"3\n"}, 7, 3},
+                    terminal_case{"letters", {"abc\n"}, {"3\n"}, 2, 3},
+                    terminal_case{"second_number_on_the_line", {"5 7\n"}, {"9\n"}, 7, 9},
+                    terminal_case{"letters_after_the_number", {"12abc\n"}, {"2\n"}, 14, 2},
+                    terminal_case{
+                        "empty_lines_do_not_answer", {"\n", "   \n", "4\n"}, {"1\n"}, 6, 1},
+                    terminal_case{"end_of_input", {"\x04"}, {}, 2, 0},
+                    terminal_case{"ctrl_z", {"\x1A\n"}, {"7\n"}, 2, 0}),
+    [](const testing::TestParamInfo<terminal_case> &info) { return info.param.name; });
+
+TEST(at_a_terminal, luit_shows_the_slogan_letters_in_utf8) {
+    if (::access("/usr/bin/luit", X_OK) != 0 && std::getenv("CI") == nullptr) {
+        GTEST_SKIP() << "luit is not installed (Debian package luit)";
+    }
+    process::terminal t =
+        process::open_terminal({"env", "LC_ALL=C.UTF-8", "luit", "-encoding", "CP437", BOAM_PATH});
+    ASSERT_TRUE(process::wait_for(t, "added to 2:"));
+    process::type(t, "5\n");
+    ASSERT_TRUE(process::wait_for(t, "display a message:"));
+    process::type(t, "1\n");
+    process::finish(t);
+    EXPECT_NE(t.screen.find("     B\xC3\x96\xC3\x84M DUV!"), std::string::npos);
+    EXPECT_NE(t.screen.find("brought to you by  B\xC3\x96\xC3\x84M DUV!"), std::string::npos);
+}
+
+} // namespace
