@@ -1,15 +1,20 @@
 # DOS: the same sources, compiled by the same g++ for 16-bit real mode and
 # linked into a flat .COM image.
-set(DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
+# Every 32-bit operation costs a prefix byte in 16-bit code, so the flags
+# favour size: register arguments, no frame pointer, whole-program
+# optimisation at link time.
+set(DOS_FLAGS -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
               -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector
-              -fno-threadsafe-statics -ffunction-sections -fdata-sections)
+              -fno-threadsafe-statics -ffunction-sections -fdata-sections
+              -Oz -flto -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
+              -fno-move-loop-invariants -fno-shrink-wrap)
 set(DOS_LINKER_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/boam.ld)
 
 add_executable(boam_dos ${PROGRAM_SOURCES} platform/dos/platform.cpp platform/dos/crt0.S)
 target_include_directories(boam_dos PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(boam_dos PRIVATE ${DOS_FLAGS}
                        $<$<COMPILE_LANGUAGE:CXX>:${BOAM_WARNINGS}>)
-target_link_options(boam_dos PRIVATE -m16 -nostdlib -static -Wl,--gc-sections
+target_link_options(boam_dos PRIVATE ${DOS_FLAGS} -nostdlib -static -Wl,--gc-sections
                     -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,-Map,${PROJECT_BINARY_DIR}/BOAM.map)
 set_target_properties(boam_dos PROPERTIES
     OUTPUT_NAME BOAM SUFFIX .COM

@@ -15,7 +15,7 @@
 namespace {
 
 struct dos_case {
-    const char *name;
+    const char* name;
     std::string input;
     bool to_null_device = false;
 };
@@ -39,20 +39,20 @@ const std::vector<dos_case> cases = {
     {"to_nul", "5\r\n3\r\n", true},
 };
 
-std::string dos_name(std::size_t i, const char *extension) {
+std::string dos_name(std::size_t i, const char* extension) {
     char name[16];
     std::snprintf(name, sizeof name, "C%02zu.%s", i, extension);
     return name;
 }
 
-std::string read_file(const std::string &path) {
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void write_file(const std::string &path, const std::string &text) {
+void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -75,7 +75,7 @@ std::string batch_file() {
     return bat;
 }
 
-std::string configuration(const std::string &folder) {
+std::string configuration(const std::string& folder) {
     return "[sdl]\nfullscreen=false\n"
            "[cpu]\ncycles=max\n"
            "[mixer]\nnosound=true\n"
@@ -128,7 +128,7 @@ TEST_P(on_dos, writes_what_the_host_program_writes) {
     }
     ASSERT_TRUE(booted) << "DOSBox did not run the batch file to its end";
     const std::size_t i = GetParam();
-    const dos_case &c = cases[i];
+    const dos_case& c = cases[i];
     EXPECT_EQ(read_file(folder + "/" + dos_name(i, "ST")), "0\r\n") << "ERRORLEVEL";
     if (c.to_null_device) {
         return;
@@ -145,7 +145,7 @@ TEST_P(on_dos, writes_what_the_host_program_writes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, on_dos, testing::Range<std::size_t>(0, cases.size()),
-                         [](const testing::TestParamInfo<std::size_t> &info) {
+                         [](const testing::TestParamInfo<std::size_t>& info) {
                              return std::string(cases[info.param].name);
                          });
 

@@ -19,10 +19,10 @@ extern handle_state input;
 extern handle_state output;
 extern handle_state error;
 
-// Empties every handle, then lets the run-time ask about them afresh.
+// Empties every handle and both streams, then starts the streams afresh.
 void reset(bool input_is_device, bool output_is_device);
 
 // Everything written to a handle, in order.
-std::string all_written(const handle_state &h);
+std::string all_written(const handle_state& h);
 
 } // namespace fake

@@ -18,11 +18,11 @@ namespace {
 // Long enough for any machine; only a hung program reaches it.
 constexpr int guard_ms = 60000;
 
-[[noreturn]] void fail(const char *what) {
+[[noreturn]] void fail(const char* what) {
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-std::string temp_file(const std::string &contents) {
+std::string temp_file(const std::string& contents) {
     char name[] = "/tmp/boam-test-XXXXXX";
     const int fd = ::mkstemp(name);
     if (fd < 0) {
@@ -35,7 +35,7 @@ std::string temp_file(const std::string &contents) {
     return name;
 }
 
-std::string slurp(const std::string &path) {
+std::string slurp(const std::string& path) {
     std::string text;
     const int fd = ::open(path.c_str(), O_RDONLY);
     char chunk[65536];
@@ -47,10 +47,10 @@ std::string slurp(const std::string &path) {
     return text;
 }
 
-[[noreturn]] void exec(const std::vector<std::string> &command) {
-    std::vector<char *> argv;
-    for (const std::string &word : command) {
-        argv.push_back(const_cast<char *>(word.c_str()));
+[[noreturn]] void exec(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);
     ::execvp(argv[0], argv.data());
@@ -66,7 +66,7 @@ void place(int fd, int target) {
     }
 }
 
-int decode(int status, outcome &result) {
+int decode(int status, outcome& result) {
     if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
         return -1;
@@ -76,8 +76,8 @@ int decode(int status, outcome &result) {
 
 } // namespace
 
-outcome run(const std::vector<std::string> &command, const std::string &input, input_kind in,
-            output_kind out, const options &how) {
+outcome run(const std::vector<std::string>& command, const std::string& input, input_kind in,
+            output_kind out, const options& how) {
     std::string in_path;
     std::string out_path;
     int in_child = -1;
@@ -181,7 +181,7 @@ outcome run(const std::vector<std::string> &command, const std::string &input, i
             ::waitpid(pid, nullptr, 0);
             throw std::runtime_error("the program hung");
         }
-        for (const pollfd &p : watch) {
+        for (const pollfd& p : watch) {
             if (p.revents == 0) {
                 continue;
             }
@@ -206,7 +206,7 @@ outcome run(const std::vector<std::string> &command, const std::string &input, i
                 (p.fd == out_parent ? out_parent : err_parent) = -1;
                 continue;
             }
-            std::string &into = p.fd == out_parent ? result.out : result.err;
+            std::string& into = p.fd == out_parent ? result.out : result.err;
             into.append(chunk, static_cast<std::size_t>(got));
             if (p.fd != out_parent) {
                 continue;
@@ -237,7 +237,7 @@ outcome run(const std::vector<std::string> &command, const std::string &input, i
     return result;
 }
 
-terminal open_terminal(const std::vector<std::string> &command, bool raw_output) {
+terminal open_terminal(const std::vector<std::string>& command, bool raw_output) {
     termios mode{};
     ::cfmakeraw(&mode);
     mode.c_iflag = ICRNL;
@@ -263,7 +263,7 @@ terminal open_terminal(const std::vector<std::string> &command, bool raw_output)
 namespace {
 
 // One read from the terminal; false at its end or when the guard runs out.
-bool read_some(terminal &t) {
+bool read_some(terminal& t) {
     pollfd p{t.master, POLLIN, 0};
     if (::poll(&p, 1, guard_ms) <= 0) {
         return false;
@@ -279,7 +279,7 @@ bool read_some(terminal &t) {
 
 } // namespace
 
-bool wait_for(terminal &t, const std::string &text, std::size_t from) {
+bool wait_for(terminal& t, const std::string& text, std::size_t from) {
     while (t.screen.find(text, from) == std::string::npos) {
         if (!read_some(t)) {
             return false;
@@ -288,13 +288,13 @@ bool wait_for(terminal &t, const std::string &text, std::size_t from) {
     return true;
 }
 
-void type(terminal &t, const std::string &keys) {
+void type(terminal& t, const std::string& keys) {
     if (::write(t.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
         fail("write to terminal");
     }
 }
 
-int finish(terminal &t) {
+int finish(terminal& t) {
     while (read_some(t)) {
     }
     ::close(t.master);

@@ -24,8 +24,8 @@ struct outcome {
     int signal = 0;
 };
 
-outcome run(const std::vector<std::string> &command, const std::string &input, input_kind in,
-            output_kind out, const options &how = {});
+outcome run(const std::vector<std::string>& command, const std::string& input, input_kind in,
+            output_kind out, const options& how = {});
 
 // A session at a pseudo-terminal: the program's bytes arrive exactly as
 // written (no output processing); the terminal reads lines without echo.
@@ -35,11 +35,11 @@ struct terminal {
     std::string screen; // everything read so far
 };
 
-terminal open_terminal(const std::vector<std::string> &command, bool raw_output = true);
+terminal open_terminal(const std::vector<std::string>& command, bool raw_output = true);
 // Reads until `text` has appeared after `from`; false if it never does.
-bool wait_for(terminal &t, const std::string &text, std::size_t from = 0);
-void type(terminal &t, const std::string &keys);
+bool wait_for(terminal& t, const std::string& text, std::size_t from = 0);
+void type(terminal& t, const std::string& keys);
 // Reads to the end and returns the exit status, or -1 after a signal.
-int finish(terminal &t);
+int finish(terminal& t);
 
 } // namespace process

@@ -17,7 +17,7 @@ using process::output_kind;
 const std::vector<std::string> boam = {BOAM_PATH};
 
 struct redirect_case {
-    const char *name;
+    const char* name;
     std::string input;
     input_kind in;
     output_kind out;
@@ -28,7 +28,7 @@ struct redirect_case {
 class redirected : public testing::TestWithParam<redirect_case> {};
 
 TEST_P(redirected, writes_the_direct_output_first_and_the_formatted_text_at_exit) {
-    const redirect_case &c = GetParam();
+    const redirect_case& c = GetParam();
     const process::outcome r = process::run(boam, c.input, c.in, c.out);
     EXPECT_EQ(r.out, expected::in_file(c.sum, c.lines));
     EXPECT_EQ(r.err, "");
@@ -62,10 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         redirect_case{"input_closed", "", input_kind::closed, output_kind::file, 2, 0},
         redirect_case{"input_is_a_directory", "", input_kind::directory, output_kind::file, 2, 0},
         redirect_case{"count_minus_one", "0\n-1\n", input_kind::file, output_kind::file, 2, 65535}),
-    [](const testing::TestParamInfo<redirect_case> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<redirect_case>& info) { return info.param.name; });
 
 TEST(redirected, the_null_device_is_a_device_and_takes_everything) {
-    for (const char *input : {"5\n3\n", "0\n-1\n"}) {
+    for (const char* input : {"5\n3\n", "0\n-1\n"}) {
         const process::outcome r =
             process::run(boam, input, input_kind::file, output_kind::null_device);
         EXPECT_EQ(r.err, "");
@@ -74,15 +74,15 @@ TEST(redirected, the_null_device_is_a_device_and_takes_everything) {
 }
 
 struct failure_case {
-    const char *name;
+    const char* name;
     output_kind out;
-    const char *reason;
+    const char* reason;
 };
 
 class failing_output : public testing::TestWithParam<failure_case> {};
 
 TEST_P(failing_output, runs_to_the_end_then_reports_and_exits_with_1) {
-    const failure_case &c = GetParam();
+    const failure_case& c = GetParam();
     const process::outcome r = process::run(boam, "5\n3\n", input_kind::file, c.out);
     EXPECT_EQ(r.err, std::string("boam: write error on standard output: ") + c.reason + "\n");
     EXPECT_EQ(r.exit_status, 1);
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(failure_case{"full_device", output_kind::full_device,
                                  "No space left on device"},
                     failure_case{"closed", output_kind::closed, "Bad file descriptor"}),
-    [](const testing::TestParamInfo<failure_case> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<failure_case>& info) { return info.param.name; });
 
 TEST(output_pipe, a_nonblocking_pipe_drained_slowly_gets_every_byte_in_order) {
     process::options how;
@@ -124,7 +124,7 @@ TEST(output_pipe, a_reader_that_leaves_early_ends_the_program_by_sigpipe) {
 }
 
 struct terminal_case {
-    const char *name;
+    const char* name;
     std::vector<std::string> first_answer; // lines typed at the first prompt
     std::vector<std::string> second_answer;
     int sum;
@@ -134,15 +134,15 @@ struct terminal_case {
 class at_a_terminal : public testing::TestWithParam<terminal_case> {};
 
 TEST_P(at_a_terminal, shows_each_prompt_before_reading_and_drops_the_rest_of_the_line) {
-    const terminal_case &c = GetParam();
+    const terminal_case& c = GetParam();
     process::terminal t = process::open_terminal(boam);
     ASSERT_TRUE(process::wait_for(t, expected::first_prompt));
     EXPECT_EQ(t.screen, expected::first_prompt);
-    for (const std::string &line : c.first_answer) {
+    for (const std::string& line : c.first_answer) {
         process::type(t, line);
     }
     ASSERT_TRUE(process::wait_for(t, expected::second_prompt));
-    for (const std::string &line : c.second_answer) {
+    for (const std::string& line : c.second_answer) {
         process::type(t, line);
     }
     EXPECT_EQ(process::finish(t), 0);
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "empty_lines_do_not_answer", {"\n", "   \n", "4\n"}, {"1\n"}, 6, 1},
                     terminal_case{"end_of_input", {"\x04"}, {}, 2, 0},
                     terminal_case{"ctrl_z", {"\x1A\n"}, {"7\n"}, 2, 0}),
-    [](const testing::TestParamInfo<terminal_case> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<terminal_case>& info) { return info.param.name; });
 
 TEST(at_a_terminal, luit_shows_the_slogan_letters_in_utf8) {
     if (::access("/usr/bin/luit", X_OK) != 0 && std::getenv("CI") == nullptr) {

@@ -26,7 +26,7 @@ struct report_case {
 class show_result_writes : public testing::TestWithParam<report_case> {};
 
 TEST_P(show_result_writes, the_report_in_one_write_and_returns_its_count) {
-    const report_case &c = GetParam();
+    const report_case& c = GetParam();
     fake::reset(true, true);
     EXPECT_EQ(boam::show_result(c.sum), c.count);
     ASSERT_EQ(fake::output.writes.size(), 1u);
@@ -54,7 +54,7 @@ struct announce_case {
 class add_and_announce_writes : public testing::TestWithParam<announce_case> {};
 
 TEST_P(add_and_announce_writes, the_bell_the_slogans_then_the_report) {
-    const announce_case &c = GetParam();
+    const announce_case& c = GetParam();
     fake::reset(true, true);
     EXPECT_EQ(duv::add_and_announce(c.number, c.count),
               static_cast<std::int16_t>(168 + std::to_string(c.sum).size()));

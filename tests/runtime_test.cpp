@@ -19,16 +19,16 @@ std::string next_byte() {
 }
 
 struct scan_case {
-    const char *input;
+    const char* input;
     int result;
     std::int16_t stored;
-    const char *next;
+    const char* next;
 };
 
 class scan_decimal_reads : public testing::TestWithParam<scan_case> {};
 
 TEST_P(scan_decimal_reads, stores_the_entry_modulo_65536) {
-    const scan_case &c = GetParam();
+    const scan_case& c = GetParam();
     fake::reset(false, false);
     fake::input.reads = {c.input};
     std::int16_t target = untouched;
@@ -110,7 +110,7 @@ answers read_two_answers() {
 }
 
 struct discard_case {
-    const char *name;
+    const char* name;
     bool device;
     std::deque<std::string> reads;
     std::int16_t number;
@@ -120,7 +120,7 @@ struct discard_case {
 class discard_pending_drops : public testing::TestWithParam<discard_case> {};
 
 TEST_P(discard_pending_drops, what_the_stream_kind_says) {
-    const discard_case &c = GetParam();
+    const discard_case& c = GetParam();
     fake::reset(c.device, true);
     fake::input.reads = c.reads;
     const answers a = read_two_answers();
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         discard_case{"file_sign_at_buffer_end", false, {to_buffer_end + "12-5"}, 12, 5},
         discard_case{
             "file_sign_at_the_end_of_a_split_pipe", false, {to_buffer_end, "12", "-", "5"}, 12, 5}),
-    [](const testing::TestParamInfo<discard_case> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<discard_case>& info) { return info.param.name; });
 
 TEST(output, a_device_gets_each_formatted_write_as_one_write) {
     fake::reset(true, true);

@@ -17,21 +17,21 @@ bool is_character_device(handle h);
 
 // One read of at most `size` bytes. Returns the bytes read; 0 at the end of
 // the input, and also when the read failed.
-int read(handle h, unsigned char *bytes, int size);
+int read(handle h, unsigned char* bytes, int size);
 
 // Writes every byte or fails. A failed write to standard output is
 // remembered for write_error_text().
-bool write(handle h, const unsigned char *bytes, int size);
+bool write(handle h, const unsigned char* bytes, int size);
 
 // The two direct console services: straight to the standard output handle,
 // no buffer, no line-end translation.
 void write_character(char c);
-void write_dollar_text(const char *text);
+void write_dollar_text(const char* text);
 
 // Null while every write to standard output succeeded; otherwise the text
 // that completes the line "boam: write error on standard output", line end
 // included, describing the first failure.
-const char *write_error_text();
+const char* write_error_text();
 
 [[noreturn]] void exit_process(int status);
 

@@ -3,7 +3,7 @@
 
 namespace runtime {
 
-void discard_pending(stream &in) {
+void discard_pending(stream& in) {
     // A console's buffer holds the rest of the line the previous answer came
     // from: all of it goes. A file's buffer holds input still to come, which
     // stays, except a byte put back as the very last one the buffer holds.

@@ -1,4 +1,5 @@
-// The formatted write: literal text, %d and %c.
+// The formatted write: literal text, %d and %c, which is all the program
+// uses.
 #include "runtime/runtime.h"
 
 #include <cstdarg>
@@ -6,7 +7,10 @@
 namespace runtime {
 namespace {
 
-int put_decimal(stream &out, int value) {
+// What an unbuffered stream borrows for the length of one formatted write.
+unsigned char lent_buffer[buffer_size];
+
+int put_decimal(stream& out, int value) {
     char digits[10];
     int held = 0;
     unsigned magnitude =
@@ -29,19 +33,18 @@ int put_decimal(stream &out, int value) {
 
 } // namespace
 
-int print(stream &out, const char *format, ...) {
+int print(stream& out, const char* format, ...) {
     // An unbuffered stream borrows a buffer for this one call, so the whole
     // formatted text leaves as one write, at once.
-    unsigned char lent[buffer_size];
     const bool unbuffered = out.buffer == nullptr;
     if (unbuffered) {
-        out.buffer = lent;
+        out.buffer = lent_buffer;
     }
 
     va_list args;
     va_start(args, format);
     int count = 0;
-    for (const char *f = format; *f != '\0'; ++f) {
+    for (const char* f = format; *f != '\0'; ++f) {
         if (*f != '%') {
             put_byte(out, static_cast<unsigned char>(*f));
             ++count;
@@ -50,10 +53,6 @@ int print(stream &out, const char *format, ...) {
             ++f;
         } else if (f[1] == 'c') {
             put_byte(out, static_cast<unsigned char>(va_arg(args, int)));
-            ++count;
-            ++f;
-        } else if (f[1] == '%') {
-            put_byte(out, '%');
             ++count;
             ++f;
         }

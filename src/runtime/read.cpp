@@ -8,7 +8,7 @@ constexpr unsigned char end_of_file_mark = 0x1A;
 
 // Text mode on input: carriage returns are dropped, and a 0x1A byte ends the
 // input there for the rest of the run. Returns the bytes kept.
-int keep_text(stream &in, int got) {
+int keep_text(stream& in, int got) {
     int kept = 0;
     for (int i = 0; i < got; ++i) {
         const unsigned char c = in.buffer[i];
@@ -26,7 +26,7 @@ int keep_text(stream &in, int got) {
 // A console hands over one line per read. Anything else (a file, a pipe)
 // is read until the buffer is full or the input ends, so the result never
 // depends on how a writer split its data.
-int fill(stream &in) {
+int fill(stream& in) {
     if (in.device) {
         return platform::read(in.handle, in.buffer, buffer_size);
     }
@@ -41,13 +41,11 @@ int fill(stream &in) {
     return got;
 }
 
-void refill(stream &in) {
-    // Waiting at a console: only output streams that are devices themselves
-    // are written out first, and standard output as a device is unbuffered.
-    // A file's pending output stays put.
-    if (in.device && standard_out.device) {
-        write_out(standard_out);
-    }
+// Refilling never writes out standard output. Only output streams that are
+// devices would be written out before waiting at a console, and standard
+// output as a device is unbuffered and holds nothing; a file's pending text
+// waits for the exit.
+void refill(stream& in) {
     const int got = fill(in);
     if (got == 0) {
         in.ended = true;
@@ -58,7 +56,7 @@ void refill(stream &in) {
 
 } // namespace
 
-int get_byte(stream &in) {
+int get_byte(stream& in) {
     in.put_back = false;
     while (in.read_pos == in.read_end) {
         if (in.ended) {
@@ -71,7 +69,7 @@ int get_byte(stream &in) {
 
 // Only the byte just handed out can be put back, so it goes back to the
 // place it came from.
-void put_back(stream &in, int c) {
+void put_back(stream& in, int c) {
     if (c == end_of_input) {
         return;
     }

@@ -11,13 +11,13 @@ bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
-void store_low_half(std::int16_t &target, std::uint32_t value) {
+void store_low_half(std::int16_t& target, std::uint32_t value) {
     target = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
 
 } // namespace
 
-int scan_decimal(stream &in, std::int16_t &target) {
+int scan_decimal(stream& in, std::int16_t& target) {
     int c = get_byte(in);
     while (is_space(c)) {
         c = get_byte(in);
@@ -37,7 +37,7 @@ int scan_decimal(stream &in, std::int16_t &target) {
     std::uint32_t value = 0;
     while (is_digit(c)) {
         const auto digit = static_cast<std::uint32_t>(c - '0');
-        if (value > (0xFFFFFFFFu - digit) / 10) {
+        if (value > 429496729u || (value == 429496729u && digit > 5)) {
             // Past 32 bits: that digit is consumed, the rest stay unread, and
             // the value saturates at the signed 32-bit limit.
             store_low_half(target, negative ? 0x80000000u : 0x7FFFFFFFu);

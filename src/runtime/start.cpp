@@ -5,12 +5,12 @@
 namespace runtime {
 namespace {
 
-void write_text(platform::handle h, const char *text) {
+void write_text(platform::handle h, const char* text) {
     int length = 0;
     while (text[length] != '\0') {
         ++length;
     }
-    platform::write(h, reinterpret_cast<const unsigned char *>(text), length);
+    platform::write(h, reinterpret_cast<const unsigned char*>(text), length);
 }
 
 } // namespace
@@ -21,7 +21,7 @@ void start() {
     // instead whether every byte of output arrived.
     boam::main();
     write_out(standard_out);
-    if (const char *reason = platform::write_error_text()) {
+    if (const char* reason = platform::write_error_text()) {
         write_text(platform::standard_error, "boam: write error on standard output");
         write_text(platform::standard_error, reason);
         platform::exit_process(1);

@@ -5,7 +5,7 @@ namespace runtime {
 namespace {
 
 // The buffer is written out when a byte arrives that no longer fits.
-void put_raw(stream &out, unsigned char c) {
+void put_raw(stream& out, unsigned char c) {
     if (out.write_end == buffer_size) {
         write_out(out);
     }
@@ -16,14 +16,14 @@ void put_raw(stream &out, unsigned char c) {
 
 // Needs a buffer: a buffered stream has its own, and print lends one to an
 // unbuffered stream for the length of a call.
-void put_byte(stream &out, unsigned char c) {
+void put_byte(stream& out, unsigned char c) {
     if (c == '\n') {
         put_raw(out, '\r');
     }
     put_raw(out, c);
 }
 
-void write_out(stream &out) {
+void write_out(stream& out) {
     if (out.write_end > 0 && !platform::write(out.handle, out.buffer, out.write_end)) {
         out.failed = true;
     }

@@ -9,7 +9,7 @@ namespace {
 
 bool output_failed = false;
 
-std::uint16_t offset_of(const void *p) {
+std::uint16_t offset_of(const void* p) {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
@@ -27,7 +27,7 @@ bool is_character_device(handle h) {
     return !carry && (info & 0x80) != 0;
 }
 
-int read(handle h, unsigned char *bytes, int size) {
+int read(handle h, unsigned char* bytes, int size) {
     // AH 3Fh: read from a handle; a console hands over one line.
     std::uint16_t ax = 0x3F00;
     bool carry = false;
@@ -39,7 +39,7 @@ int read(handle h, unsigned char *bytes, int size) {
     return carry ? 0 : ax;
 }
 
-bool write(handle h, const unsigned char *bytes, int size) {
+bool write(handle h, const unsigned char* bytes, int size) {
     // AH 40h: write to a handle; fewer bytes than asked means the disk is full.
     std::uint16_t ax = 0x4000;
     bool carry = false;
@@ -64,13 +64,13 @@ void write_character(char c) {
                  : "memory");
 }
 
-void write_dollar_text(const char *text) {
+void write_dollar_text(const char* text) {
     // AH 09h: write the text at DS:DX up to the first '$'.
     std::uint16_t ax = 0x0900;
     asm volatile("int $0x21" : "+a"(ax) : "d"(offset_of(text)) : "memory");
 }
 
-const char *write_error_text() {
+const char* write_error_text() {
     return output_failed ? "\r\n" : nullptr;
 }
 

@@ -28,7 +28,7 @@ bool is_character_device(handle h) {
     return ::fstat(h, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
-int read(handle h, unsigned char *bytes, int size) {
+int read(handle h, unsigned char* bytes, int size) {
     for (;;) {
         const ssize_t got = ::read(h, bytes, static_cast<std::size_t>(size));
         if (got >= 0) {
@@ -42,7 +42,7 @@ int read(handle h, unsigned char *bytes, int size) {
     }
 }
 
-bool write(handle h, const unsigned char *bytes, int size) {
+bool write(handle h, const unsigned char* bytes, int size) {
     while (size > 0) {
         const ssize_t put = ::write(h, bytes, static_cast<std::size_t>(size));
         if (put > 0) {
@@ -65,13 +65,13 @@ void write_character(char c) {
     write(standard_output, &byte, 1);
 }
 
-void write_dollar_text(const char *text) {
-    const char *end = std::strchr(text, '$');
-    write(standard_output, reinterpret_cast<const unsigned char *>(text),
+void write_dollar_text(const char* text) {
+    const char* end = std::strchr(text, '$');
+    write(standard_output, reinterpret_cast<const unsigned char*>(text),
           static_cast<int>(end - text));
 }
 
-const char *write_error_text() {
+const char* write_error_text() {
     if (first_write_errno == 0) {
         return nullptr;
     }
