@@ -1,13 +1,15 @@
 # `make` builds, `make run` starts the program here, `make test` runs every test.
 BUILD ?= build
 
-.PHONY: all run test clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all run test test-sanitize fuzz clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 
 run: all
 	./$(BUILD)/boam
@@ -15,5 +17,18 @@ run: all
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure --parallel 4
 
+# Every test again, the host program and its tests built with ASan and UBSan.
+test-sanitize:
+	$(MAKE) test BUILD=$(BUILD)-sanitize CMAKE_ARGS=-DBOAM_SANITIZE=ON
+
+# The number reader against its model, with clang's libFuzzer, ASan and UBSan.
+fuzz:
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBOAM_FUZZ=ON \
+	      -DBOAM_SANITIZE=ON -DBOAM_DOS=OFF
+	cmake --build $(BUILD)-fuzz --target reader_fuzz --parallel
+	mkdir -p $(BUILD)-fuzz/corpus
+	$(BUILD)-fuzz/tests/reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	      -dict=tests/fuzz/reader.dict $(BUILD)-fuzz/corpus tests/fuzz/corpus
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-*
