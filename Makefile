@@ -3,7 +3,7 @@ BUILD ?= build
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run test test-sanitize fuzz clean
+.PHONY: all run test test-sanitize fuzz check clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -29,6 +29,16 @@ fuzz:
 	mkdir -p $(BUILD)-fuzz/corpus
 	$(BUILD)-fuzz/tests/reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	      -dict=tests/fuzz/reader.dict $(BUILD)-fuzz/corpus tests/fuzz/corpus
+
+# Static checks over src/: clang-tidy, with the host's compile commands and
+# the DOS backend's own flags, and cppcheck.
+check:
+	cmake -S . -B $(BUILD)-check -DBOAM_DOS=OFF -DBUILD_TESTING=OFF >/dev/null
+	clang-tidy -p $(BUILD)-check --quiet src/boam/*.cpp src/duv/*.cpp \
+	      src/runtime/*.cpp src/platform/posix/*.cpp
+	clang-tidy --quiet src/platform/dos/platform.cpp -- -std=c++20 -m16 -ffreestanding -Isrc
+	cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability \
+	      --inline-suppr --suppress=missingIncludeSystem --std=c++20 -Isrc src
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-*

@@ -14,7 +14,7 @@ int put_decimal(stream& out, int value) {
     char digits[10];
     int held = 0;
     unsigned magnitude =
-        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     do {
         digits[held++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

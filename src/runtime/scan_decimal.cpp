@@ -12,7 +12,7 @@ bool is_digit(int c) {
 }
 
 void store_low_half(std::int16_t& target, std::uint32_t value) {
-    target = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+    target = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFU));
 }
 
 } // namespace
@@ -37,17 +37,17 @@ int scan_decimal(stream& in, std::int16_t& target) {
     std::uint32_t value = 0;
     while (is_digit(c)) {
         const auto digit = static_cast<std::uint32_t>(c - '0');
-        if (value > 429496729u || (value == 429496729u && digit > 5)) {
+        if (value > 429496729U || (value == 429496729U && digit > 5)) {
             // Past 32 bits: that digit is consumed, the rest stay unread, and
             // the value saturates at the signed 32-bit limit.
-            store_low_half(target, negative ? 0x80000000u : 0x7FFFFFFFu);
+            store_low_half(target, negative ? 0x80000000U : 0x7FFFFFFFU);
             return 1;
         }
         value = value * 10 + digit;
         c = get_byte(in);
     }
     put_back(in, c);
-    store_low_half(target, negative ? 0u - value : value);
+    store_low_half(target, negative ? 0U - value : value);
     return 1;
 }
 

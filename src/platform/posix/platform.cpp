@@ -61,7 +61,7 @@ bool write(handle h, const unsigned char* bytes, int size) {
 }
 
 void write_character(char c) {
-    const unsigned char byte = static_cast<unsigned char>(c);
+    const auto byte = static_cast<unsigned char>(c);
     write(standard_output, &byte, 1);
 }
 
@@ -76,7 +76,7 @@ const char* write_error_text() {
         return nullptr;
     }
     static char text[128];
-    std::snprintf(text, sizeof text, ": %s\n", std::strerror(first_write_errno));
+    (void)std::snprintf(text, sizeof text, ": %s\n", std::strerror(first_write_errno));
     return text;
 }
 
