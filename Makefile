@@ -3,7 +3,7 @@ BUILD ?= build
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run test test-sanitize fuzz check clean
+.PHONY: all run test test-sanitize fuzz check bench clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -29,6 +29,10 @@ fuzz:
 	mkdir -p $(BUILD)-fuzz/corpus
 	$(BUILD)-fuzz/tests/reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	      -dict=tests/fuzz/reader.dict $(BUILD)-fuzz/corpus tests/fuzz/corpus
+
+# build/boam against a program that makes only the write calls (hyperfine).
+bench: all
+	bench/run.sh $(BUILD)
 
 # Static checks over src/: clang-tidy, with the host's compile commands and
 # the DOS backend's own flags, and cppcheck.

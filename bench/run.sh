@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# make bench: build/boam against the write-call floor (bench/reference),
+# side by side in one hyperfine run per workload, then peak memory.
+set -euo pipefail
+build=${1:-build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '0\n-1\n' >"$work/long.in"
+printf '5\n3\n' >"$work/normal.in"
+
+# Same bytes out, or the comparison means nothing.
+"$build/boam" <"$work/normal.in" >"$work/boam.out"
+"$build/bench/reference" 3 7 file >"$work/reference.out"
+cmp -s "$work/boam.out" "$work/reference.out" || { echo "outputs differ"; exit 1; }
+
+hyperfine --style basic --warmup 5 --min-runs 200 --export-json "$work/long.json" \
+    -n boam "$build/boam <$work/long.in >/dev/null" \
+    -n reference "$build/bench/reference 65535 2 device >/dev/null"
+hyperfine --style basic --warmup 5 --min-runs 200 --export-json "$work/normal.json" \
+    -n boam "$build/boam <$work/normal.in >$work/boam.out" \
+    -n reference "$build/bench/reference 3 7 file >$work/reference.out"
+
+python3 - "$work" <<'PY'
+import json, sys
+work = sys.argv[1]
+
+def ratio(name):
+    # Medians: a run or two slowed by the machine moves a mean, not a median.
+    runs = {r["command"]: r for r in json.load(open(f"{work}/{name}.json"))["results"]}
+    return runs["boam"]["median"] / runs["reference"]["median"]
+
+long_ratio = ratio("long")
+normal_ratio = ratio("normal")
+print()
+print(f"count -1 to /dev/null:  boam/reference = {long_ratio:.3f} (medians)  (goal: at most 1.10)")
+print(f"count 3 to a file:      boam/reference = {normal_ratio:.3f} (medians)")
+PY
+
+# Peak memory must not grow with the count (GNU time: maximum resident set).
+printf '5\n0\n' >"$work/zero.in"
+for answers in zero long; do
+    /usr/bin/time -f "%M" -o "$work/$answers.rss" "$build/boam" <"$work/$answers.in" >/dev/null
+done
+echo "peak memory (max RSS): count 0: $(cat "$work/zero.rss") KiB, count -1: $(cat "$work/long.rss") KiB"
