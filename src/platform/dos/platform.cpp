@@ -13,6 +13,19 @@ std::uint16_t offset_of(const void* p) {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// Reading and writing a handle take the same registers: BX the handle, CX
+// the count, DS:DX the bytes. Returns the count done (AX), or -1 on an error.
+int transfer(std::uint16_t function, handle h, const unsigned char* bytes, int size) {
+    std::uint16_t ax = function;
+    bool carry = false;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "=@ccc"(carry)
+                 : "b"(static_cast<std::uint16_t>(h)), "c"(static_cast<std::uint16_t>(size)),
+                   "d"(offset_of(bytes))
+                 : "memory");
+    return carry ? -1 : ax;
+}
+
 } // namespace
 
 bool is_character_device(handle h) {
@@ -29,26 +42,13 @@ bool is_character_device(handle h) {
 
 int read(handle h, unsigned char* bytes, int size) {
     // AH 3Fh: read from a handle; a console hands over one line.
-    std::uint16_t ax = 0x3F00;
-    bool carry = false;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(carry)
-                 : "b"(static_cast<std::uint16_t>(h)), "c"(static_cast<std::uint16_t>(size)),
-                   "d"(offset_of(bytes))
-                 : "memory");
-    return carry ? 0 : ax;
+    const int got = transfer(0x3F00, h, bytes, size);
+    return got < 0 ? 0 : got;
 }
 
 bool write(handle h, const unsigned char* bytes, int size) {
     // AH 40h: write to a handle; fewer bytes than asked means the disk is full.
-    std::uint16_t ax = 0x4000;
-    bool carry = false;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(carry)
-                 : "b"(static_cast<std::uint16_t>(h)), "c"(static_cast<std::uint16_t>(size)),
-                   "d"(offset_of(bytes))
-                 : "memory");
-    const bool written = !carry && ax == size;
+    const bool written = transfer(0x4000, h, bytes, size) == size;
     if (!written && h == standard_output) {
         output_failed = true;
     }
