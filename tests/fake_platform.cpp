@@ -73,6 +73,7 @@ int read(handle h, unsigned char* bytes, int size) {
 
 bool write(handle h, const unsigned char* bytes, int size) {
     fake::handle_state& s = fake::state_of(h);
+    ++s.write_calls;
     if (s.fail_writes) {
         fake::output_failed = fake::output_failed || h == standard_output;
         return false;

@@ -11,7 +11,8 @@ struct handle_state {
     bool device = false;
     std::deque<std::string> reads; // what each read call hands over, in turn
     int read_calls = 0;
-    std::vector<std::string> writes; // one entry per write call
+    std::vector<std::string> writes; // one entry per successful write call
+    int write_calls = 0;
     bool fail_writes = false;
 };
 

@@ -89,4 +89,15 @@ TEST(dialogue, into_a_file_the_direct_writes_come_first) {
     EXPECT_EQ(fake::output.writes.size(), 3u + 2u);
 }
 
+TEST(dialogue, runs_to_its_end_when_every_write_fails) {
+    fake::reset(true, true);
+    fake::output.fail_writes = true;
+    fake::input.reads = {"5\r\n", "3\r\n"};
+    EXPECT_EQ(boam::main(), -1);
+    // Three formatted writes, the bell, three slogan lines, the report.
+    EXPECT_EQ(fake::output.write_calls, 3 + 1 + 3 + 1);
+    EXPECT_EQ(duv::sum_cell, 7);
+    EXPECT_NE(platform::write_error_text(), nullptr);
+}
+
 } // namespace
