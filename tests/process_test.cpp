@@ -95,25 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
                     failure_case{"closed", output_kind::closed, "Bad file descriptor"}),
     [](const testing::TestParamInfo<failure_case>& info) { return info.param.name; });
 
-TEST(output_pipe, a_nonblocking_pipe_drained_slowly_gets_every_byte_in_order) {
+struct pipe_case {
+    const char* name;
     process::options how;
-    how.nonblocking_output = true;
-    how.drain_slowly = true;
+};
+
+class slow_output_pipe : public testing::TestWithParam<pipe_case> {};
+
+TEST_P(slow_output_pipe, gets_every_byte_of_a_mebibyte_in_order) {
     const process::outcome r =
-        process::run(boam, "0\n-1\n", input_kind::file, output_kind::pipe, how);
-    EXPECT_EQ(r.out.size(), expected::in_file(2, 65535).size());
-    EXPECT_TRUE(r.out == expected::in_file(2, 65535));
+        process::run(boam, "0\n-1\n", input_kind::file, output_kind::pipe, GetParam().how);
+    const std::string want = expected::in_file(2, 65535);
+    EXPECT_EQ(r.out.size(), want.size());
+    EXPECT_TRUE(r.out == want);
     EXPECT_EQ(r.exit_status, 0);
 }
 
-TEST(output_pipe, stopping_and_continuing_the_program_loses_nothing) {
-    process::options how;
-    how.stop_and_continue = true;
-    const process::outcome r =
-        process::run(boam, "0\n-1\n", input_kind::file, output_kind::pipe, how);
-    EXPECT_TRUE(r.out == expected::in_file(2, 65535));
-    EXPECT_EQ(r.exit_status, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    readers, slow_output_pipe,
+    testing::Values(pipe_case{"nonblocking_drained_slowly",
+                              {.nonblocking_output = true, .drain_slowly = true}},
+                    pipe_case{"stopped_and_continued", {.stop_and_continue = true}}),
+    [](const testing::TestParamInfo<pipe_case>& info) { return info.param.name; });
 
 TEST(output_pipe, a_reader_that_leaves_early_ends_the_program_by_sigpipe) {
     process::options how;
