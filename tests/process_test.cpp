@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -163,6 +164,25 @@ INSTANTIATE_TEST_SUITE_P(
                     terminal_case{"end_of_input", {"\x04"}, {}, 2, 0},
                     terminal_case{"ctrl_z", {"\x1A\n"}, {"7\n"}, 2, 0}),
     [](const testing::TestParamInfo<terminal_case>& info) { return info.param.name; });
+
+TEST(at_a_terminal, with_output_to_a_file_shows_no_prompt_and_writes_it_at_exit) {
+    char name[] = "/tmp/boam-out-XXXXXX";
+    ::close(::mkstemp(name));
+    process::terminal t =
+        process::open_terminal({"sh", "-c", std::string("exec ") + BOAM_PATH + " >" + name});
+    process::type(t, "5 9\n");
+    process::type(t, "3\n");
+    EXPECT_EQ(process::finish(t), 0);
+    EXPECT_EQ(t.screen, "");
+    std::FILE* file = std::fopen(name, "rb");
+    std::string written;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        written += static_cast<char>(c);
+    }
+    std::fclose(file);
+    ::unlink(name);
+    EXPECT_EQ(written, expected::in_file(7, 3));
+}
 
 TEST(at_a_terminal, luit_shows_the_slogan_letters_in_utf8) {
     if (::access("/usr/bin/luit", X_OK) != 0 && std::getenv("CI") == nullptr) {
