@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,6 @@ std::string dos_name(std::size_t i, const char* extension) {
     char name[16];
     std::snprintf(name, sizeof name, "C%02zu.%s", i, extension);
     return name;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void write_file(const std::string& path, const std::string& text) {
@@ -98,7 +90,7 @@ class on_dos : public testing::TestWithParam<std::size_t> {
         }
         char name[] = "/tmp/boam-dos-XXXXXX";
         folder = ::mkdtemp(name);
-        write_file(folder + "/BOAM.COM", read_file(BOAM_COM_PATH));
+        write_file(folder + "/BOAM.COM", process::read_file(BOAM_COM_PATH));
         for (std::size_t i = 0; i < cases.size(); ++i) {
             write_file(folder + "/" + dos_name(i, "IN"), cases[i].input);
         }
@@ -129,14 +121,14 @@ TEST_P(on_dos, writes_what_the_host_program_writes) {
     ASSERT_TRUE(booted) << "DOSBox did not run the batch file to its end";
     const std::size_t i = GetParam();
     const dos_case& c = cases[i];
-    EXPECT_EQ(read_file(folder + "/" + dos_name(i, "ST")), "0\r\n") << "ERRORLEVEL";
+    EXPECT_EQ(process::read_file(folder + "/" + dos_name(i, "ST")), "0\r\n") << "ERRORLEVEL";
     if (c.to_null_device) {
         return;
     }
     const process::outcome host =
         process::run({BOAM_PATH}, c.input, process::input_kind::file, process::output_kind::file);
     ASSERT_EQ(host.exit_status, 0);
-    const std::string dos = read_file(folder + "/" + dos_name(i, "OUT"));
+    const std::string dos = process::read_file(folder + "/" + dos_name(i, "OUT"));
     EXPECT_EQ(dos.size(), host.out.size());
     EXPECT_TRUE(dos == host.out)
         << "first difference at byte "

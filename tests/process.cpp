@@ -22,31 +22,6 @@ constexpr int guard_ms = 60000;
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-std::string temp_file(const std::string& contents) {
-    char name[] = "/tmp/boam-test-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) {
-        fail("mkstemp");
-    }
-    if (::write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
-        fail("write");
-    }
-    ::close(fd);
-    return name;
-}
-
-std::string slurp(const std::string& path) {
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    char chunk[65536];
-    ssize_t got = 0;
-    while ((got = ::read(fd, chunk, sizeof chunk)) > 0) {
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
-}
-
 [[noreturn]] void exec(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& word : command) {
@@ -75,6 +50,31 @@ int decode(int status, outcome& result) {
 }
 
 } // namespace
+
+std::string temp_file(const std::string& contents) {
+    char name[] = "/tmp/boam-test-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) {
+        fail("mkstemp");
+    }
+    if (::write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+        fail("write");
+    }
+    ::close(fd);
+    return name;
+}
+
+std::string read_file(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    char chunk[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0) {
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
 
 outcome run(const std::vector<std::string>& command, const std::string& input, input_kind in,
             output_kind out, const options& how) {
@@ -228,7 +228,7 @@ outcome run(const std::vector<std::string>& command, const std::string& input, i
     ::waitpid(pid, &status, 0);
     result.exit_status = decode(status, result);
     if (!out_path.empty()) {
-        result.out = slurp(out_path);
+        result.out = read_file(out_path);
         ::unlink(out_path.c_str());
     }
     if (!in_path.empty()) {

@@ -24,6 +24,11 @@ struct outcome {
     int signal = 0;
 };
 
+// A new file under /tmp holding `contents`; returns its path.
+std::string temp_file(const std::string& contents);
+// The whole of a file, as bytes.
+std::string read_file(const std::string& path);
+
 outcome run(const std::vector<std::string>& command, const std::string& input, input_kind in,
             output_kind out, const options& how = {});
 

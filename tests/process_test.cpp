@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -166,21 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<terminal_case>& info) { return info.param.name; });
 
 TEST(at_a_terminal, with_output_to_a_file_shows_no_prompt_and_writes_it_at_exit) {
-    char name[] = "/tmp/boam-out-XXXXXX";
-    ::close(::mkstemp(name));
+    const std::string name = process::temp_file("");
     process::terminal t =
         process::open_terminal({"sh", "-c", std::string("exec ") + BOAM_PATH + " >" + name});
     process::type(t, "5 9\n");
     process::type(t, "3\n");
     EXPECT_EQ(process::finish(t), 0);
     EXPECT_EQ(t.screen, "");
-    std::FILE* file = std::fopen(name, "rb");
-    std::string written;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        written += static_cast<char>(c);
-    }
-    std::fclose(file);
-    ::unlink(name);
+    const std::string written = process::read_file(name);
+    ::unlink(name.c_str());
     EXPECT_EQ(written, expected::in_file(7, 3));
 }
 
