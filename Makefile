@@ -1,9 +1,11 @@
-# `make` builds, `make run` starts the program here, `make test` runs every test.
+# `make` builds both programs, `make run` builds the host program and starts
+# it here, `make test` installs what the tests need and runs every test.
 BUILD ?= build
+MAKEFLAGS += --no-print-directory
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run test test-sanitize fuzz check bench clean
+.PHONY: all run setup test test-sanitize fuzz check bench clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -11,10 +13,20 @@ all: $(BUILD)/CMakeCache.txt
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 
-run: all
+# Needs only make, cmake and a C++ compiler.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target boam --parallel
 	./$(BUILD)/boam
 
-test: all
+# The packages of tools/debian-packages.txt that this machine lacks.
+setup:
+	tools/setup
+
+# Configured again with BOAM_COMPLETE, so that nothing the tests need can be
+# left out of the build without a word.
+test: setup
+	cmake -S . -B $(BUILD) -DBOAM_COMPLETE=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD) --parallel
 	ctest --test-dir $(BUILD) --output-on-failure --parallel 4
 
 # Every test again, the host program and its tests built with ASan and UBSan.
@@ -22,7 +34,7 @@ test-sanitize:
 	$(MAKE) test BUILD=$(BUILD)-sanitize CMAKE_ARGS=-DBOAM_SANITIZE=ON
 
 # The number reader against its model, with clang's libFuzzer, ASan and UBSan.
-fuzz:
+fuzz: setup
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBOAM_FUZZ=ON \
 	      -DBOAM_SANITIZE=ON -DBOAM_DOS=OFF
 	cmake --build $(BUILD)-fuzz --target reader_fuzz --parallel
@@ -36,7 +48,7 @@ bench: all
 
 # Static checks over src/: clang-tidy, with the host's compile commands and
 # the DOS backend's own flags, and cppcheck.
-check:
+check: setup
 	cmake -S . -B $(BUILD)-check -DBOAM_DOS=OFF -DBUILD_TESTING=OFF >/dev/null
 	clang-tidy -p $(BUILD)-check --quiet src/boam/*.cpp src/duv/*.cpp \
 	      src/runtime/*.cpp src/platform/posix/*.cpp

@@ -8,6 +8,21 @@ set(DOS_FLAGS -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
               -fno-threadsafe-statics -ffunction-sections -fdata-sections
               -Oz -flto -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
               -fno-move-loop-invariants -fno-shrink-wrap)
+
+# g++ -m16 needs the 32-bit headers of its own library. Asked at every
+# configure, so that installing them is noticed.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS "-m16 -ffreestanding")
+set(CMAKE_REQUIRED_QUIET ON)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+unset(BOAM_HAVE_16BIT_HEADERS CACHE)
+check_cxx_source_compiles("#include <cstdint>\nstd::uint16_t word;" BOAM_HAVE_16BIT_HEADERS)
+unset(CMAKE_TRY_COMPILE_TARGET_TYPE)
+if(NOT BOAM_HAVE_16BIT_HEADERS)
+  boam_leave_out("BOAM.COM: not built, g++ -m16 lacks its 32-bit headers (Debian package g++-multilib)")
+  return()
+endif()
+
 set(DOS_LINKER_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/boam.ld)
 
 add_executable(boam_dos ${PROGRAM_SOURCES} platform/dos/platform.cpp platform/dos/crt0.S)

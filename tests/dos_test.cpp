@@ -112,12 +112,7 @@ class on_dos : public testing::TestWithParam<std::size_t> {
 };
 
 TEST_P(on_dos, writes_what_the_host_program_writes) {
-    if (!dosbox_installed()) {
-        if (std::getenv("CI") != nullptr) {
-            FAIL() << "dosbox is required in CI";
-        }
-        GTEST_SKIP() << "dosbox is not installed (Debian package dosbox)";
-    }
+    ASSERT_TRUE(dosbox_installed()) << "dosbox is not installed: make test installs it";
     ASSERT_TRUE(booted) << "DOSBox did not run the batch file to its end";
     const std::size_t i = GetParam();
     const dos_case& c = cases[i];

@@ -19,5 +19,5 @@ text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
 for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" NOTES; do
     grep -q "^$heading" <<<"$text" || { echo "man page lacks $heading"; exit 1; }
 done
-grep -q 'luit -encoding CP437 boam' <<<"$text" || { echo "man page lacks the luit recipe"; exit 1; }
+grep -q 'LC_ALL=C boam' <<<"$text" || { echo "man page lacks how to get the raw bytes"; exit 1; }
 echo "1 passed, 0 failed"

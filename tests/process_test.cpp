@@ -14,7 +14,21 @@ namespace {
 using process::input_kind;
 using process::output_kind;
 
-const std::vector<std::string> boam = {BOAM_PATH};
+// Files, pipes and devices get the raw code page 437 bytes whatever the
+// locale, so the redirected runs use one that could spell them otherwise.
+const std::vector<std::string> boam = {"env", "LC_ALL=C.UTF-8", BOAM_PATH};
+
+// At a terminal the bytes depend on the locale; the C locale's ASCII cannot
+// spell 0x99 or 0x8E, so the terminal gets them raw.
+const std::vector<std::string> boam_in_c_locale = {"env", "LC_ALL=C", BOAM_PATH};
+
+// The screen of a UTF-8 terminal: the two letters spelled as Ö and Ä.
+std::string in_utf8(std::string screen) {
+    for (std::size_t at = 0; (at = screen.find("B\x99\x8EM", at)) != std::string::npos;) {
+        screen.replace(at, 4, "B\xC3\x96\xC3\x84M");
+    }
+    return screen;
+}
 
 struct redirect_case {
     const char* name;
@@ -138,7 +152,7 @@ class at_a_terminal : public testing::TestWithParam<terminal_case> {};
 
 TEST_P(at_a_terminal, shows_each_prompt_before_reading_and_drops_the_rest_of_the_line) {
     const terminal_case& c = GetParam();
-    process::terminal t = process::open_terminal(boam);
+    process::terminal t = process::open_terminal(boam_in_c_locale);
     ASSERT_TRUE(process::wait_for(t, expected::first_prompt));
     EXPECT_EQ(t.screen, expected::first_prompt);
     for (const std::string& line : c.first_answer) {
@@ -166,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(at_a_terminal, with_output_to_a_file_shows_no_prompt_and_writes_it_at_exit) {
     const std::string name = process::temp_file("");
-    process::terminal t =
-        process::open_terminal({"sh", "-c", std::string("exec ") + BOAM_PATH + " >" + name});
+    process::terminal t = process::open_terminal(
+        {"sh", "-c", std::string("exec env LC_ALL=C.UTF-8 ") + BOAM_PATH + " >" + name});
     process::type(t, "5 9\n");
     process::type(t, "3\n");
     EXPECT_EQ(process::finish(t), 0);
@@ -177,19 +191,31 @@ TEST(at_a_terminal, with_output_to_a_file_shows_no_prompt_and_writes_it_at_exit)
     EXPECT_EQ(written, expected::in_file(7, 3));
 }
 
-TEST(at_a_terminal, luit_shows_the_slogan_letters_in_utf8) {
-    if (::access("/usr/bin/luit", X_OK) != 0 && std::getenv("CI") == nullptr) {
-        GTEST_SKIP() << "luit is not installed (Debian package luit)";
-    }
-    process::terminal t =
-        process::open_terminal({"env", "LC_ALL=C.UTF-8", "luit", "-encoding", "CP437", BOAM_PATH});
-    ASSERT_TRUE(process::wait_for(t, "added to 2:"));
+struct locale_case {
+    const char* name;
+    const char* locale;
+    std::string (*screen)(std::string);
+};
+
+class terminal_locale : public testing::TestWithParam<locale_case> {};
+
+TEST_P(terminal_locale, spells_the_slogan_letters_as_the_terminal_reads_them) {
+    const locale_case& c = GetParam();
+    process::terminal t = process::open_terminal({"env", c.locale, BOAM_PATH});
+    ASSERT_TRUE(process::wait_for(t, expected::first_prompt));
     process::type(t, "5\n");
-    ASSERT_TRUE(process::wait_for(t, "display a message:"));
-    process::type(t, "1\n");
-    process::finish(t);
-    EXPECT_NE(t.screen.find("     B\xC3\x96\xC3\x84M DUV!"), std::string::npos);
-    EXPECT_NE(t.screen.find("brought to you by  B\xC3\x96\xC3\x84M DUV!"), std::string::npos);
+    ASSERT_TRUE(process::wait_for(t, expected::second_prompt));
+    process::type(t, "3\n");
+    EXPECT_EQ(process::finish(t), 0);
+    EXPECT_EQ(t.screen, c.screen(expected::on_device(7, 3)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    locales, terminal_locale,
+    testing::Values(locale_case{"utf8", "LC_ALL=C.UTF-8", in_utf8},
+                    locale_case{"c", "LC_ALL=C", [](std::string raw) { return raw; }},
+                    locale_case{"unknown_locale_falls_back_to_c", "LC_ALL=xx_XX.UTF-8",
+                                [](std::string raw) { return raw; }}),
+    [](const testing::TestParamInfo<locale_case>& info) { return info.param.name; });
 
 } // namespace

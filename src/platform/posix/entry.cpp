@@ -1,6 +1,8 @@
-// The host's process entry hands over to the run-time at once.
+// The host's process entry: the console first, then the run-time.
+#include "platform/posix/console.h"
 #include "runtime/runtime.h"
 
 int main() {
+    platform::console::open();
     runtime::start();
 }

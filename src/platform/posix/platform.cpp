@@ -1,6 +1,8 @@
 // The services on a POSIX host.
 #include "platform/platform.h"
 
+#include "platform/posix/console.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,25 @@ void wait_until_ready(handle h, short events) {
     pollfd ready{h, events, 0};
     while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
     }
+}
+
+// Every byte, whatever the handle makes of it, or a remembered failure.
+bool write_all(handle h, const unsigned char* bytes, int size) {
+    while (size > 0) {
+        const ssize_t put = ::write(h, bytes, static_cast<std::size_t>(size));
+        if (put > 0) {
+            bytes += put;
+            size -= static_cast<int>(put);
+        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_until_ready(h, POLLOUT);
+        } else if (put == 0 || errno != EINTR) {
+            if (h == standard_output && first_write_errno == 0) {
+                first_write_errno = put == 0 ? EIO : errno;
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -42,21 +63,20 @@ int read(handle h, unsigned char* bytes, int size) {
     }
 }
 
+// At a terminal the bytes go out as the terminal spells them, still one write
+// call for each call here: the run-time and the direct services never hand
+// over more than the console's buffer holds.
 bool write(handle h, const unsigned char* bytes, int size) {
-    while (size > 0) {
-        const ssize_t put = ::write(h, bytes, static_cast<std::size_t>(size));
-        if (put > 0) {
-            bytes += put;
-            size -= static_cast<int>(put);
-        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_until_ready(h, POLLOUT);
-        } else if (put == 0 || errno != EINTR) {
-            if (h == standard_output && first_write_errno == 0) {
-                first_write_errno = put == 0 ? EIO : errno;
-            }
+    if (h != standard_output || !console::is_open()) {
+        return write_all(h, bytes, size);
+    }
+    static unsigned char shown[8192];
+    do {
+        const int length = console::show(bytes, size, shown, sizeof shown);
+        if (!write_all(h, shown, length)) {
             return false;
         }
-    }
+    } while (size > 0);
     return true;
 }
 
