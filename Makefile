@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run setup test test-sanitize fuzz check bench clean
+.PHONY: all run setup web test test-sanitize fuzz check bench clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -17,6 +17,10 @@ $(BUILD)/CMakeCache.txt:
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target boam --parallel
 	./$(BUILD)/boam
+
+# The page that runs BOAM.COM in the browser, in $(BUILD)/web.
+web: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target web --parallel
 
 # The packages of tools/debian-packages.txt that this machine lacks.
 setup:
