@@ -3,15 +3,15 @@
 if(NOT TARGET boam_dos)
   return()
 endif()
-if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/node_modules/js-dos)
+if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/js-dos)
   boam_leave_out("Web page: not built, js-dos is not installed (make setup runs npm ci in web/)")
   return()
 endif()
 
 add_custom_target(web ALL
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/web
             -DTARGET=${PROJECT_BINARY_DIR}/web -DPROGRAM=$<TARGET_FILE:boam_dos>
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/gather.cmake
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/web/gather.cmake
     DEPENDS boam_dos
     COMMENT "Gathering the web page into ${PROJECT_BINARY_DIR}/web"
     VERBATIM)
