@@ -2,9 +2,9 @@
 
 #include "platform/platform.h"
 
-#include <cerrno>
 #include <clocale>
 #include <cstddef>
+#include <cstdint>
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 namespace platform::console {
 namespace {
 
-const auto not_open = reinterpret_cast<iconv_t>(-1);
-iconv_t to_terminal = not_open;
+iconv_t to_terminal{};
+bool converting = false;
 
 // Room for the longest spelling of one character in any character set, and
 // for the sequence that returns a stateful one to its initial shift state.
@@ -28,10 +28,11 @@ void open() {
     (void)std::setlocale(LC_CTYPE, "");
     // Where the converter cannot be had, the terminal gets the raw bytes.
     to_terminal = ::iconv_open(::nl_langinfo(CODESET), "CP437");
+    converting = reinterpret_cast<std::intptr_t>(to_terminal) != -1;
 }
 
 bool is_open() {
-    return to_terminal != not_open;
+    return converting;
 }
 
 int show(const unsigned char*& bytes, int& size, unsigned char* shown, int room) {

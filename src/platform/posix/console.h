@@ -13,10 +13,9 @@ void open();
 // Whether writes to standard output go through show().
 bool is_open();
 
-// Spells as many of `bytes` as fit into `shown`, advancing `bytes` and
-// `size` past them; returns the bytes put into `shown`. `room` is at least
-// `minimum_room`.
-inline constexpr int minimum_room = 64;
+// Spells as many of `bytes` as fit into the `room` bytes of `shown` (at
+// least 64), advancing `bytes` and `size` past them; returns the bytes put
+// into `shown`.
 int show(const unsigned char*& bytes, int& size, unsigned char* shown, int room);
 
 } // namespace platform::console
