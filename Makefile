@@ -18,8 +18,10 @@ run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target boam --parallel
 	./$(BUILD)/boam
 
-# The page that runs BOAM.COM in the browser, in $(BUILD)/web.
-web: $(BUILD)/CMakeCache.txt
+# The page that runs BOAM.COM in the browser, in $(BUILD)/web. It needs the
+# 16-bit headers and the npm packages that the set-up installs.
+web: setup
+	cmake -S . -B $(BUILD) -DBOAM_COMPLETE=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) --target web --parallel
 
 # The packages of tools/debian-packages.txt that this machine lacks.
