@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run setup web test test-sanitize fuzz check bench clean
+.PHONY: all run setup complete web test test-sanitize fuzz check bench clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -18,20 +18,21 @@ run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target boam --parallel
 	./$(BUILD)/boam
 
-# The page that runs BOAM.COM in the browser, in $(BUILD)/web. It needs the
-# 16-bit headers and the npm packages that the set-up installs.
-web: setup
-	cmake -S . -B $(BUILD) -DBOAM_COMPLETE=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD) --target web --parallel
-
-# The packages of tools/debian-packages.txt that this machine lacks.
+# The packages of tools/debian-packages.txt that this machine lacks, and the
+# web page's npm packages.
 setup:
 	tools/setup
 
 # Configured again with BOAM_COMPLETE, so that nothing the tests need can be
 # left out of the build without a word.
-test: setup
+complete: setup
 	cmake -S . -B $(BUILD) -DBOAM_COMPLETE=ON $(CMAKE_ARGS)
+
+# The page that runs BOAM.COM in the browser, in $(BUILD)/web.
+web: complete
+	cmake --build $(BUILD) --target web --parallel
+
+test: complete
 	cmake --build $(BUILD) --parallel
 	ctest --test-dir $(BUILD) --output-on-failure --parallel 4
 

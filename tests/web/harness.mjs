@@ -108,19 +108,8 @@ export async function run_in_node(backend, { cpu = "auto", autoexec, files, mark
     ]);
     try {
         let printed = "";
-        const done = new Promise((resolve) =>
-            commands.events().onStdout((text) => {
-                printed += text;
-                if (printed.includes(marker)) {
-                    resolve();
-                }
-            }),
-        );
-        let timer;
-        const guard = new Promise((resolve, reject) => {
-            timer = setTimeout(() => reject(new Error(`no ${marker} from the engine`)), guard_ms);
-        });
-        await Promise.race([done, guard]).finally(() => clearTimeout(timer));
+        commands.events().onStdout((text) => (printed += text));
+        await until(`${marker} from the engine`, () => printed.includes(marker));
         const contents = {};
         for (const name of read) {
             contents[name] = Buffer.from(await read_when_complete(commands, name));
@@ -133,25 +122,31 @@ export async function run_in_node(backend, { cpu = "auto", autoexec, files, mark
 
 // A read of a file that does not exist yet never settles, and every later
 // read of that name returns the same stuck promise: wait until the tree
-// lists the file, at a size that no longer changes, then read it once.
-export async function read_when_complete(commands, name, size) {
-    let last = -1;
-    await until(`${name} on drive C`, async () => {
+// lists the file, at `size` bytes or at a size that no longer changes, then
+// read it once. Self-contained, so that a test can also run it in a page.
+export async function read_when_complete(commands, name, size, guard = guard_ms) {
+    const end = Date.now() + guard;
+    for (let last = -1; ; ) {
         const tree = await commands.fsTree();
         const node = (tree.nodes ?? []).find((n) => n.name === name);
         const now = node ? node.size : -1;
-        const settled = now >= 0 && (size === undefined ? now === last : now === size);
+        if (now >= 0 && (size === undefined ? now === last : now === size)) {
+            return commands.fsReadFile(name);
+        }
+        if (Date.now() > end) {
+            throw new Error(`${name} never appeared on drive C`);
+        }
         last = now;
-        return settled;
-    });
-    return commands.fsReadFile(name);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
 }
 
-// A static server for `root` on 127.0.0.1 that notes every request it gets.
+// A static server for `root` on 127.0.0.1 that notes every request it could
+// not answer.
 export async function serve(root) {
     const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                     ".wasm": "application/wasm" };
-    const log = { served: [], missing: [] };
+    const log = { missing: [] };
     const server = http.createServer((request, response) => {
         let file = path.join(root, decodeURIComponent(new URL(request.url, "http://h").pathname));
         if (file.endsWith("/")) {
@@ -163,7 +158,6 @@ export async function serve(root) {
                 response.writeHead(404).end();
                 return;
             }
-            log.served.push(request.url);
             response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
             response.end(data);
         });
