@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
-import { dos_file, env, guard_ms, host_output, on_path, run_in_node, screen_rows, serve, until,
-         with_retries } from "./harness.mjs";
+import { dos_file, env, guard_ms, host_output, on_path, read_when_complete, run_in_node,
+         screen_rows, serve, until, with_retries } from "./harness.mjs";
 
 const puppeteer = createRequire(import.meta.url)("../../web/node_modules/puppeteer-core");
 
@@ -94,7 +94,10 @@ async function session(t, lines, { screenshot } = {}) {
             await type_line(page, line);
             await new Promise((resolve) => setTimeout(resolve, 300)); // a person reads the prompt
         }
-        const screen = await page.evaluate(read_screen, guard_ms);
+        // The harness's reader, run in the page against the page's player.
+        const screen = await page.evaluate(
+            `(${read_when_complete})(window.boamCommands, "SCREEN.BIN", 4000, ${guard_ms})` +
+                ".then((bytes) => Array.from(bytes))");
         if (screenshot) {
             fs.writeFileSync(screenshot, await page.evaluate(engine_screenshot, guard_ms), "base64");
         }
@@ -109,27 +112,12 @@ async function session(t, lines, { screenshot } = {}) {
     }
 }
 
-// In the page: SCREEN.BIN once SAVESCR.COM has written all of it. A read of
-// a file not there yet never settles, so the tree is asked first.
-async function read_screen(guard) {
-    const end = Date.now() + guard;
-    const commands = window.boamCommands;
-    for (;;) {
-        const tree = await commands.fsTree();
-        if ((tree.nodes ?? []).some((n) => n.name === "SCREEN.BIN" && n.size === 4000)) {
-            return Array.from(await commands.fsReadFile("SCREEN.BIN"));
-        }
-        if (Date.now() > end) {
-            throw new Error("SAVESCR.COM never wrote SCREEN.BIN");
-        }
-        await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-}
-
 // In the page: the engine's own picture of the screen as a PNG, in base64.
-// It is refused until the first frame has arrived.
+// It is refused until the first frame has arrived, and a frame can be caught
+// half redrawn, so the picture counts once two in a row are the same.
 async function engine_screenshot(guard) {
     const end = Date.now() + guard;
+    let previous = null;
     for (;;) {
         try {
             const image = await window.boamCommands.screenshot();
@@ -137,13 +125,20 @@ async function engine_screenshot(guard) {
             canvas.width = image.width;
             canvas.height = image.height;
             canvas.getContext("2d").putImageData(image, 0, 0);
-            return canvas.toDataURL("image/png").split(",")[1];
+            const png = canvas.toDataURL("image/png").split(",")[1];
+            if (png === previous) {
+                return png;
+            }
+            previous = png;
         } catch (error) {
             if (Date.now() > end) {
                 throw error;
             }
-            await new Promise((resolve) => setTimeout(resolve, 100));
         }
+        if (Date.now() > end) {
+            throw new Error("the screen never held still for a screenshot");
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
     }
 }
 
