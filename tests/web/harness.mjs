@@ -1,13 +1,11 @@
 // Shared by the web tests: the host program's output for comparison, the
-// js-dos engines run in Node, a static server on 127.0.0.1 that notes every
+// player's engines run in Node, a static server on 127.0.0.1 that notes every
 // request, and reading back the DOS text screen.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import vm from "node:vm";
-import { createRequire } from "node:module";
 
 export const env = process.env;
 
@@ -71,52 +69,34 @@ export async function with_retries(t, attempt) {
     }
 }
 
-// Files a DOS machine gets on drive C, as fresh Uint8Arrays: a Node Buffer
-// would hand the engine its whole pooled memory.
+// A file for drive C of a DOS machine run by run_in_node.
 export function dos_file(name, bytes) {
-    return { path: name, contents: Uint8Array.from(bytes) };
+    return { path: name, base64: Buffer.from(bytes).toString("base64") };
 }
 
-// The player's engines in Node. The engine scripts are CommonJS, and the
-// player's package says "module", so they are run from a folder of their own.
-let emulators = null;
-function node_emulators() {
-    if (emulators === null) {
-        const dir = temp_dir();
-        const dist = path.join(env.JS_DOS_DIST, "emulators");
-        for (const name of fs.readdirSync(dist)) {
-            if (/^(emulators|wdosbox|wdosbox-x)\.(js|wasm)$/.test(name)) {
-                fs.copyFileSync(path.join(dist, name), path.join(dir, name));
-            }
-        }
-        fs.writeFileSync(path.join(dir, "package.json"), '{ "type": "commonjs" }');
-        globalThis.require = createRequire(path.join(dir, "package.json"));
-        vm.runInThisContext(fs.readFileSync(path.join(dir, "emulators.js"), "utf8"));
-        emulators = globalThis.emulators;
-        emulators.pathPrefix = dir + "/";
-    }
-    return emulators;
-}
-
-// Runs `autoexec` (which must end by echoing `marker`) on a DOS machine with
-// `files` on drive C; returns what the shell printed and the named files.
-export async function run_in_node(backend, { cpu = "auto", autoexec, files, marker, read }) {
-    const conf = `[cpu]\ncputype=${cpu}\ncycles=max\n[autoexec]\n@echo off\nmount c .\nc:\n${autoexec}\necho ${marker}\n`;
-    const commands = await node_emulators()[backend]([
-        { dosboxConf: conf, jsdosConf: { version: "8" } },
-        ...files,
-    ]);
+// Runs `autoexec` on a DOS machine of the player's engine `backend`, with
+// `files` on drive C, and returns what the shell printed and the files named
+// in `read`. The engine runs in a process of its own (engine_run.mjs): an
+// engine that crashes, as DOSBox-X at times does even after its run has
+// ended, takes only that process with it, and the run can be tried again.
+export function run_in_node(backend, { cpu = "auto", autoexec, files, read }) {
+    const dir = temp_dir();
+    const result_path = path.join(dir, "result.json");
+    const job = { backend, cpu, autoexec, files, read, result_path,
+                  dist: path.join(env.JS_DOS_DIST, "emulators") };
     try {
-        let printed = "";
-        commands.events().onStdout((text) => (printed += text));
-        await until(`${marker} from the engine`, () => printed.includes(marker));
+        // The engine logs on standard output, so the result comes in a file.
+        execFileSync(process.execPath, [new URL("engine_run.mjs", import.meta.url).pathname],
+                     { input: JSON.stringify(job), stdio: ["pipe", "ignore", "ignore"],
+                       timeout: guard_ms });
+        const result = JSON.parse(fs.readFileSync(result_path, "utf8"));
         const contents = {};
-        for (const name of read) {
-            contents[name] = Buffer.from(await read_when_complete(commands, name));
+        for (const [name, base64] of Object.entries(result.contents)) {
+            contents[name] = Buffer.from(base64, "base64");
         }
-        return { printed, contents };
+        return { printed: result.printed, contents };
     } finally {
-        await commands.exit();
+        fs.rmSync(dir, { recursive: true });
     }
 }
 

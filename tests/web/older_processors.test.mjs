@@ -19,7 +19,6 @@ for (const cpu of ["8086", "80186", "286"]) {
                     "if errorlevel 1 if not errorlevel 2 echo LEVEL-IS-1",
                 ].join("\n"),
                 files: [dos_file("BOAM.COM", program)],
-                marker: "RUN-DONE",
                 read: ["OUT.TXT"],
             }),
         );

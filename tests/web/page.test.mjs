@@ -204,7 +204,6 @@ for (const input of redirected_inputs) {
                 autoexec: "BOAM.COM < IN.TXT > OUT.TXT",
                 files: [dos_file("BOAM.COM", fs.readFileSync(env.BOAM_COM_PATH)),
                         dos_file("IN.TXT", Buffer.from(input, "latin1"))],
-                marker: "RUN-DONE",
                 read: ["OUT.TXT"],
             }),
         );
