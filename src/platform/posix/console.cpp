@@ -13,13 +13,14 @@ namespace platform::console {
 namespace {
 
 iconv_t to_terminal{};
-bool converting = false;
 
 // Room for the longest spelling of one character in any character set, and
 // for the sequence that returns a stateful one to its initial shift state.
 constexpr std::size_t one_character = 16;
 
 } // namespace
+
+bool converting = false;
 
 void open() {
     if (::isatty(standard_output) == 0) {
@@ -29,10 +30,6 @@ void open() {
     // Where the converter cannot be had, the terminal gets the raw bytes.
     to_terminal = ::iconv_open(::nl_langinfo(CODESET), "CP437");
     converting = reinterpret_cast<std::intptr_t>(to_terminal) != -1;
-}
-
-bool is_open() {
-    return converting;
 }
 
 int show(const unsigned char*& bytes, int& size, unsigned char* shown, int room) {

@@ -10,8 +10,12 @@ namespace platform::console {
 // character set and open the converter to it.
 void open();
 
-// Whether writes to standard output go through show().
-bool is_open();
+// Whether writes to standard output go through show(). Asked on every
+// write, so it is a plain flag the caller reads in place.
+extern bool converting;
+inline bool is_open() {
+    return converting;
+}
 
 // Spells as many of `bytes` as fit into the `room` bytes of `shown` (at
 // least 64), advancing `bytes` and `size` past them; returns the bytes put

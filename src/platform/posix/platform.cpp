@@ -23,13 +23,16 @@ void wait_until_ready(handle h, short events) {
     }
 }
 
-// Every byte, whatever the handle makes of it, or a remembered failure.
-bool write_all(handle h, const unsigned char* bytes, int size) {
-    while (size > 0) {
-        const ssize_t put = ::write(h, bytes, static_cast<std::size_t>(size));
+// The rest of a write that one call did not finish: a short write, a handle
+// not ready yet, a signal, or a failure, which is remembered.
+[[gnu::noinline]] bool write_rest(handle h, const unsigned char* bytes, int size, ssize_t put) {
+    for (;;) {
         if (put > 0) {
             bytes += put;
             size -= static_cast<int>(put);
+            if (size == 0) {
+                return true;
+            }
         } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             wait_until_ready(h, POLLOUT);
         } else if (put == 0 || errno != EINTR) {
@@ -38,7 +41,29 @@ bool write_all(handle h, const unsigned char* bytes, int size) {
             }
             return false;
         }
+        put = ::write(h, bytes, static_cast<std::size_t>(size));
     }
+}
+
+// Every byte, whatever the handle makes of it, or a remembered failure.
+// Nearly every write is taken whole by its one call; a 65,535-line run makes
+// that call once per slogan line, so nothing else stands in its way.
+inline bool write_all(handle h, const unsigned char* bytes, int size) {
+    const ssize_t put = ::write(h, bytes, static_cast<std::size_t>(size));
+    return put == size || write_rest(h, bytes, size, put);
+}
+
+// At a terminal the bytes go out as the terminal spells them, still one write
+// call for each call here: the run-time and the direct services never hand
+// over more than the console's buffer holds.
+[[gnu::noinline]] bool write_shown(const unsigned char* bytes, int size) {
+    static unsigned char shown[8192];
+    do {
+        const int length = console::show(bytes, size, shown, sizeof shown);
+        if (!write_all(standard_output, shown, length)) {
+            return false;
+        }
+    } while (size > 0);
     return true;
 }
 
@@ -63,21 +88,11 @@ int read(handle h, unsigned char* bytes, int size) {
     }
 }
 
-// At a terminal the bytes go out as the terminal spells them, still one write
-// call for each call here: the run-time and the direct services never hand
-// over more than the console's buffer holds.
 bool write(handle h, const unsigned char* bytes, int size) {
-    if (h != standard_output || !console::is_open()) {
-        return write_all(h, bytes, size);
+    if (h == standard_output && console::is_open()) {
+        return write_shown(bytes, size);
     }
-    static unsigned char shown[8192];
-    do {
-        const int length = console::show(bytes, size, shown, sizeof shown);
-        if (!write_all(h, shown, length)) {
-            return false;
-        }
-    } while (size > 0);
-    return true;
+    return write_all(h, bytes, size);
 }
 
 void write_character(char c) {
