@@ -237,11 +237,13 @@ outcome run(const std::vector<std::string>& command, const std::string& input, i
     return result;
 }
 
-terminal open_terminal(const std::vector<std::string>& command, bool raw_output) {
+terminal open_terminal(const std::vector<std::string>& command, bool raw_output, bool raw_input) {
     termios mode{};
     ::cfmakeraw(&mode);
-    mode.c_iflag = ICRNL;
-    mode.c_lflag = ICANON | ISIG;
+    if (!raw_input) {
+        mode.c_iflag = ICRNL;
+        mode.c_lflag = ICANON | ISIG;
+    }
     if (!raw_output) {
         mode.c_oflag = OPOST | ONLCR;
     }
@@ -280,12 +282,26 @@ bool read_some(terminal& t) {
 } // namespace
 
 bool wait_for(terminal& t, const std::string& text, std::size_t from) {
-    while (t.screen.find(text, from) == std::string::npos) {
+    return wait_until(
+        t, [&](const std::string& screen) { return screen.find(text, from) != std::string::npos; });
+}
+
+bool wait_until(terminal& t, const std::function<bool(const std::string& screen)>& done) {
+    while (!done(t.screen)) {
         if (!read_some(t)) {
             return false;
         }
     }
     return true;
+}
+
+bool is_waiting(terminal& t, int quiet_ms) {
+    pollfd p{t.master, POLLIN, 0};
+    if (::poll(&p, 1, quiet_ms) != 0) {
+        return false;
+    }
+    int status = 0;
+    return ::waitpid(t.pid, &status, WNOHANG) == 0;
 }
 
 void type(terminal& t, const std::string& keys) {

@@ -2,6 +2,7 @@
 // needs them, with a guard so that no test can hang.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,18 @@ struct terminal {
     std::string screen; // everything read so far
 };
 
-terminal open_terminal(const std::vector<std::string>& command, bool raw_output = true);
+// With raw_input the terminal hands on each key as it is typed, with no line
+// editing, as a program sets it that reads the keys itself; otherwise a key
+// typed before such a program has set it would be edited by the terminal.
+terminal open_terminal(const std::vector<std::string>& command, bool raw_output = true,
+                       bool raw_input = false);
 // Reads until `text` has appeared after `from`; false if it never does.
 bool wait_for(terminal& t, const std::string& text, std::size_t from = 0);
+// Reads until `done` holds for the screen so far; false if it never does.
+bool wait_until(terminal& t, const std::function<bool(const std::string& screen)>& done);
+// Whether the program shows nothing more and is still running after
+// `quiet_ms`: it is waiting. A slow machine can only make it look busier.
+bool is_waiting(terminal& t, int quiet_ms);
 void type(terminal& t, const std::string& keys);
 // Reads to the end and returns the exit status, or -1 after a signal.
 int finish(terminal& t);

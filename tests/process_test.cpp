@@ -2,6 +2,7 @@
 // of the standard handles, at a terminal, and under faults.
 #include "expected.h"
 #include "process.h"
+#include "redirect_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,7 @@ std::string in_utf8(std::string screen) {
     return screen;
 }
 
-struct redirect_case {
-    const char* name;
-    std::string input;
-    input_kind in;
-    output_kind out;
-    int sum;
-    unsigned lines;
-};
+using process::redirect_case;
 
 class redirected : public testing::TestWithParam<redirect_case> {};
 
@@ -48,34 +42,10 @@ TEST_P(redirected, writes_the_direct_output_first_and_the_formatted_text_at_exit
     EXPECT_EQ(r.exit_status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    handles, redirected,
-    testing::Values(
-        redirect_case{"file_to_file", "5\n3\n", input_kind::file, output_kind::file, 7, 3},
-        redirect_case{"pipe_to_pipe", "5\n3\n", input_kind::pipe, output_kind::pipe, 7, 3},
-        redirect_case{"file_to_pipe", "5\r\n3\r\n", input_kind::file, output_kind::pipe, 7, 3},
-        redirect_case{"pipe_one_byte_at_a_time", "12 -5\n", input_kind::pipe_byte_by_byte,
-                      output_kind::pipe, 14, 65531},
-        redirect_case{"letters_stop_both_reads", "abc\n3\n", input_kind::file, output_kind::file, 2,
-                      0},
-        redirect_case{"two_numbers_on_one_line", "5 7", input_kind::file, output_kind::file, 7, 7},
-        redirect_case{"letters_after_a_number_stay", "12abc\n4\n", input_kind::pipe,
-                      output_kind::file, 14, 0},
-        redirect_case{"wraps_past_32767", "40000\n0\n", input_kind::file, output_kind::file, -25534,
-                      0},
-        redirect_case{"sum_wraps", "32767\n1\n", input_kind::file, output_kind::file, -32767, 1},
-        redirect_case{"ctrl_z_ends_the_input",
-                      "\x1A"
-                      "5\n3\n",
-                      input_kind::file, output_kind::file, 2, 0},
-        redirect_case{"blank_lines_are_skipped", "\r\n\r\n5\r\n\r\n3\r\n", input_kind::file,
-                      output_kind::file, 7, 3},
-        redirect_case{"empty_input", "", input_kind::file, output_kind::file, 2, 0},
-        redirect_case{"input_is_null_device", "", input_kind::null_device, output_kind::file, 2, 0},
-        redirect_case{"input_closed", "", input_kind::closed, output_kind::file, 2, 0},
-        redirect_case{"input_is_a_directory", "", input_kind::directory, output_kind::file, 2, 0},
-        redirect_case{"count_minus_one", "0\n-1\n", input_kind::file, output_kind::file, 2, 65535}),
-    [](const testing::TestParamInfo<redirect_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(handles, redirected, testing::ValuesIn(process::redirect_cases),
+                         [](const testing::TestParamInfo<redirect_case>& info) {
+                             return info.param.name;
+                         });
 
 TEST(redirected, the_null_device_is_a_device_and_takes_everything) {
     for (const char* input : {"5\n3\n", "0\n-1\n"}) {
