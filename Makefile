@@ -54,12 +54,17 @@ bench: all
 	bench/run.sh $(BUILD)
 
 # Static checks over src/: clang-tidy, with the host's compile commands and
-# the DOS backend's own flags, and cppcheck.
+# the DOS and Windows backends' own flags, and cppcheck. clang takes the C++
+# headers of the mingw-w64 compiler from the directories that compiler names.
+MINGW_CXX_HEADERS = $(shell x86_64-w64-mingw32-g++ -xc++ -E -v /dev/null 2>&1 | \
+                      sed -n 's/^ \(.*include\/c++.*\)/-isystem \1/p')
 check: setup
 	cmake -S . -B $(BUILD)-check -DBOAM_DOS=OFF -DBUILD_TESTING=OFF >/dev/null
 	clang-tidy -p $(BUILD)-check --quiet src/boam/*.cpp src/duv/*.cpp \
 	      src/runtime/*.cpp src/platform/posix/*.cpp
 	clang-tidy --quiet src/platform/dos/platform.cpp -- -std=c++20 -m16 -ffreestanding -Isrc
+	clang-tidy --quiet src/platform/windows/*.cpp -- -std=c++20 --target=x86_64-w64-mingw32 \
+	      -ffreestanding -Isrc $(MINGW_CXX_HEADERS)
 	cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability \
 	      --inline-suppr --suppress=missingIncludeSystem --std=c++20 -Isrc src
 

@@ -26,7 +26,7 @@ bool show(const unsigned char* bytes, int size) {
     // most one buffer of 512 bytes at a time.
     static wchar_t shown[1024];
     constexpr int room = sizeof shown / sizeof shown[0];
-    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
     while (size > 0) {
         const int piece = size < room ? size : room;
         const int units = ::MultiByteToWideChar(
@@ -52,7 +52,7 @@ void keep_open_until_a_key() {
     }
     // Only a key pressed from now counts: the releases of keys that ended
     // the answers are still to come.
-    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     INPUT_RECORD event;
     DWORD got = 0;
     while (::ReadConsoleInputW(in, &event, 1, &got) != FALSE && got == 1) {

@@ -26,7 +26,7 @@ void remember_failure(handle h, DWORD error) {
 // Every byte, or a remembered failure. A write call that succeeds with
 // nothing written is a full disk.
 bool write_all(handle h, const unsigned char* bytes, int size) {
-    const HANDLE to = system_handle(h);
+    HANDLE to = system_handle(h);
     while (size > 0) {
         DWORD put = 0;
         if (::WriteFile(to, bytes, static_cast<DWORD>(size), &put, nullptr) == FALSE) {
