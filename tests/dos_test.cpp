@@ -1,6 +1,8 @@
 // BOAM.COM on an emulated DOS machine: every case runs in one boot of
 // DOSBox, and each output file must equal what build/boam writes for the
-// same input on this host.
+// same input on this host. A second set of cases runs it under a test aid
+// that makes DOS fail its writes to standard output.
+#include "expected.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +40,34 @@ const std::vector<dos_case> cases = {
     {"to_nul", "5\r\n3\r\n", true},
 };
 
-std::string dos_name(std::size_t i, const char* extension) {
+// Through tests/dos/failwrite.S: FAILFULL.COM and FAILERR.COM fail every
+// write to handle 1 (as a full disk, and as an error), FAILNONE.COM fails
+// nothing. Each points handle 2 at a file.
+struct aid_case {
+    const char* name;
+    const char* aid;
+    bool to_console = false; // standard output left at the DOS console
+};
+
+const std::vector<aid_case> aid_cases = {
+    {"full_disk_to_a_file", "FAILFULL.COM"},
+    {"write_error_to_a_file", "FAILERR.COM"},
+    {"write_error_at_the_console", "FAILERR.COM", true},
+    {"full_disk_at_the_console", "FAILFULL.COM", true},
+    {"nothing_fails", "FAILNONE.COM"},
+};
+const std::string aid_input = "5\r\n3\r\n";
+
+std::string dos_name(char set, std::size_t i, const char* extension) {
     char name[16];
-    std::snprintf(name, sizeof name, "C%02zu.%s", i, extension);
+    std::snprintf(name, sizeof name, "%c%02zu.%s", set, i, extension);
     return name;
+}
+std::string dos_name(std::size_t i, const char* extension) {
+    return dos_name('C', i, extension);
+}
+std::string aid_name(std::size_t i, const char* extension) {
+    return dos_name('W', i, extension);
 }
 
 void write_file(const std::string& path, const std::string& text) {
@@ -52,17 +78,34 @@ bool dosbox_installed() {
     return std::system("command -v dosbox >/dev/null 2>&1") == 0;
 }
 
+// A command, then its ERRORLEVEL into `status`: 0, 1, or 2 for anything
+// above.
+std::string run_and_note_level(const std::string& command, const std::string& status,
+                               const std::string& label) {
+    std::string bat = command + "\r\n";
+    bat += "IF ERRORLEVEL 2 GOTO H" + label + "\r\n";
+    bat += "IF ERRORLEVEL 1 GOTO O" + label + "\r\n";
+    bat += "ECHO 0> " + status + "\r\nGOTO N" + label + "\r\n";
+    bat += ":O" + label + "\r\nECHO 1> " + status + "\r\nGOTO N" + label + "\r\n";
+    bat += ":H" + label + "\r\nECHO 2> " + status + "\r\n";
+    bat += ":N" + label + "\r\n";
+    return bat;
+}
+
 // One batch file runs every case and notes each ERRORLEVEL.
 std::string batch_file() {
     std::string bat = "@ECHO OFF\r\n";
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string out = cases[i].to_null_device ? "NUL" : dos_name(i, "OUT");
-        const std::string fail = "F" + std::to_string(i);
-        const std::string next = "N" + std::to_string(i);
-        bat += "BOAM.COM < " + dos_name(i, "IN") + " > " + out + "\r\n";
-        bat += "IF ERRORLEVEL 1 GOTO " + fail + "\r\n";
-        bat += "ECHO 0> " + dos_name(i, "ST") + "\r\nGOTO " + next + "\r\n";
-        bat += ":" + fail + "\r\nECHO 1> " + dos_name(i, "ST") + "\r\n:" + next + "\r\n";
+        bat += run_and_note_level("BOAM.COM < " + dos_name(i, "IN") + " > " + out,
+                                  dos_name(i, "ST"), "C" + std::to_string(i));
+    }
+    for (std::size_t i = 0; i < aid_cases.size(); ++i) {
+        const aid_case& c = aid_cases[i];
+        const std::string out = c.to_console ? "" : " > " + aid_name(i, "OUT");
+        bat += run_and_note_level(std::string(c.aid) + " < " + aid_name(i, "IN") + out,
+                                  aid_name(i, "ST"), "W" + std::to_string(i));
+        bat += "REN ERR.TXT " + aid_name(i, "ERR") + "\r\n";
     }
     return bat;
 }
@@ -79,12 +122,12 @@ std::string configuration(const std::string& folder) {
            folder + "\"\nc:\ncall RUNALL.BAT\nexit\n";
 }
 
-class on_dos : public testing::TestWithParam<std::size_t> {
-  protected:
-    static inline std::string folder;
-    static inline bool booted = false;
+// Every case of both sets in one boot, made when the first test asks.
+struct dos_boot {
+    std::string folder;
+    bool booted = false;
 
-    static void SetUpTestSuite() {
+    dos_boot() {
         if (!dosbox_installed()) {
             return;
         }
@@ -93,6 +136,12 @@ class on_dos : public testing::TestWithParam<std::size_t> {
         write_file(folder + "/BOAM.COM", process::read_file(BOAM_COM_PATH));
         for (std::size_t i = 0; i < cases.size(); ++i) {
             write_file(folder + "/" + dos_name(i, "IN"), cases[i].input);
+        }
+        write_file(folder + "/FAILFULL.COM", process::read_file(FAILFULL_PATH));
+        write_file(folder + "/FAILERR.COM", process::read_file(FAILERR_PATH));
+        write_file(folder + "/FAILNONE.COM", process::read_file(FAILNONE_PATH));
+        for (std::size_t i = 0; i < aid_cases.size(); ++i) {
+            write_file(folder + "/" + aid_name(i, "IN"), aid_input);
         }
         write_file(folder + "/RUNALL.BAT", batch_file());
         write_file(folder + "/dosbox.conf", configuration(folder));
@@ -104,16 +153,37 @@ class on_dos : public testing::TestWithParam<std::size_t> {
         booted = r.exit_status == 0;
     }
 
-    static void TearDownTestSuite() {
+    ~dos_boot() {
         if (!folder.empty()) {
             std::system(("rm -rf '" + folder + "'").c_str());
         }
     }
+
+    std::string file(const std::string& name) const {
+        return process::read_file(folder + "/" + name);
+    }
 };
 
+const dos_boot& boot() {
+    static const dos_boot once;
+    return once;
+}
+
+testing::AssertionResult dos_ran() {
+    if (!dosbox_installed()) {
+        return testing::AssertionFailure() << "dosbox is not installed: make test installs it";
+    }
+    if (!boot().booted) {
+        return testing::AssertionFailure() << "DOSBox did not run the batch file to its end";
+    }
+    return testing::AssertionSuccess();
+}
+
+class on_dos : public testing::TestWithParam<std::size_t> {};
+
 TEST_P(on_dos, writes_what_the_host_program_writes) {
-    ASSERT_TRUE(dosbox_installed()) << "dosbox is not installed: make test installs it";
-    ASSERT_TRUE(booted) << "DOSBox did not run the batch file to its end";
+    ASSERT_TRUE(dos_ran());
+    const std::string& folder = boot().folder;
     const std::size_t i = GetParam();
     const dos_case& c = cases[i];
     EXPECT_EQ(process::read_file(folder + "/" + dos_name(i, "ST")), "0\r\n") << "ERRORLEVEL";
@@ -134,6 +204,33 @@ TEST_P(on_dos, writes_what_the_host_program_writes) {
 INSTANTIATE_TEST_SUITE_P(cases, on_dos, testing::Range<std::size_t>(0, cases.size()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return std::string(cases[info.param].name);
+                         });
+
+class under_the_aid : public testing::TestWithParam<std::size_t> {};
+
+// A failed write loses the formatted text, which waits for the exit in a
+// file's buffer, but not the bell and the slogan lines: DOS's own character
+// services write those. The run still ends normally, and says so.
+TEST_P(under_the_aid, reports_a_failed_write_on_handle_2_and_ends_with_errorlevel_1) {
+    ASSERT_TRUE(dos_ran());
+    const std::size_t i = GetParam();
+    const aid_case& c = aid_cases[i];
+    const bool failing = std::string(c.aid) != "FAILNONE.COM";
+    EXPECT_EQ(boot().file(aid_name(i, "ST")), failing ? "1\r\n" : "0\r\n") << "ERRORLEVEL";
+    EXPECT_EQ(boot().file(aid_name(i, "ERR")),
+              failing ? "boam: write error on standard output\r\n" : "");
+    if (c.to_console) {
+        return;
+    }
+    const process::outcome host =
+        process::run({BOAM_PATH}, aid_input, process::input_kind::file, process::output_kind::file);
+    const std::string want = failing ? expected::announcement(3) : host.out;
+    EXPECT_EQ(boot().file(aid_name(i, "OUT")), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, under_the_aid, testing::Range<std::size_t>(0, aid_cases.size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(aid_cases[info.param].name);
                          });
 
 } // namespace
