@@ -1,7 +1,7 @@
 // Shared by the web tests: the host program's output for comparison, the
 // player's engines run in Node, a static server on 127.0.0.1 that notes every
 // request, and reading back the DOS text screen.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -55,16 +55,16 @@ export async function until(what, check, ms = guard_ms) {
 }
 
 // An engine can fail on its own (a crash, a hang); such a run is reported and
-// tried again, at most twice. A pass always rests on the checked bytes.
-export async function with_retries(t, attempt) {
-    for (let tries = 1; ; ++tries) {
+// tried again, `tries` times in all. A pass always rests on the checked bytes.
+export async function with_retries(t, attempt, tries = 3) {
+    for (let run = 1; ; ++run) {
         try {
             return await attempt();
         } catch (error) {
-            if (tries === 3) {
+            if (run === tries) {
                 throw error;
             }
-            t.diagnostic(`engine run ${tries} failed, trying again: ${error.message}`);
+            t.diagnostic(`engine run ${run} failed, trying again: ${error.message}`);
         }
     }
 }
@@ -79,16 +79,28 @@ export function dos_file(name, bytes) {
 // in `read`. The engine runs in a process of its own (engine_run.mjs): an
 // engine that crashes, as DOSBox-X at times does even after its run has
 // ended, takes only that process with it, and the run can be tried again.
-export function run_in_node(backend, { cpu = "auto", autoexec, files, read }) {
+export async function run_in_node(backend, { cpu = "auto", autoexec, files, read }) {
     const dir = temp_dir();
     const result_path = path.join(dir, "result.json");
     const job = { backend, cpu, autoexec, files, read, result_path,
                   dist: path.join(env.JS_DOS_DIST, "emulators") };
     try {
         // The engine logs on standard output, so the result comes in a file.
-        execFileSync(process.execPath, [new URL("engine_run.mjs", import.meta.url).pathname],
-                     { input: JSON.stringify(job), stdio: ["pipe", "ignore", "ignore"],
-                       timeout: guard_ms });
+        await new Promise((resolve, reject) => {
+            const engine = spawn(process.execPath, [new URL("engine_run.mjs", import.meta.url).pathname],
+                                 { stdio: ["pipe", "ignore", "ignore"] });
+            const guard = setTimeout(() => engine.kill("SIGKILL"), guard_ms);
+            engine.on("error", reject);
+            engine.on("exit", (status, signal) => {
+                clearTimeout(guard);
+                if (status === 0) {
+                    resolve();
+                } else {
+                    reject(new Error(`the engine's process ended with ${signal ?? `status ${status}`}`));
+                }
+            });
+            engine.stdin.end(JSON.stringify(job));
+        });
         const result = JSON.parse(fs.readFileSync(result_path, "utf8"));
         const contents = {};
         for (const [name, base64] of Object.entries(result.contents)) {
