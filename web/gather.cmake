@@ -1,4 +1,5 @@
-# cmake -DSOURCE=web -DTARGET=build/web -DPROGRAM=build/BOAM.COM -P gather.cmake
+# cmake -DSOURCE=web -DTARGET=build/web -DPROGRAM=build/BOAM.COM
+#       [-DWINDOWS_PROGRAM=build/boam.exe] -P gather.cmake
 set(player ${SOURCE}/node_modules/js-dos/dist)
 
 file(REMOVE_RECURSE ${TARGET})
@@ -9,7 +10,15 @@ file(COPY ${player}/emulators/emulators.js ${player}/emulators/wdosbox.js
           ${player}/emulators/wdosbox.wasm
      DESTINATION ${TARGET}/js-dos/emulators)
 
-file(SIZE ${PROGRAM} size)
 file(READ ${SOURCE}/index.html page)
+file(SIZE ${PROGRAM} size)
 string(REPLACE "@BOAM_COM_SIZE@" "${size}" page "${page}")
+# boam.exe is offered where this build made it, and not spoken of elsewhere.
+set(exe_item "")
+if(WINDOWS_PROGRAM)
+  file(COPY ${WINDOWS_PROGRAM} DESTINATION ${TARGET})
+  file(SIZE ${WINDOWS_PROGRAM} size)
+  set(exe_item "    <li><a href=\"boam.exe\" download>boam.exe</a> (${size} bytes), for 64-bit Windows:\n      run it from cmd, PowerShell or Windows Terminal, or double-click it.</li>")
+endif()
+string(REPLACE "@BOAM_EXE_ITEM@" "${exe_item}" page "${page}")
 file(WRITE ${TARGET}/index.html "${page}")

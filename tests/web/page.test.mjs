@@ -41,8 +41,14 @@ after(async () => {
 });
 
 // The page's own player, with one change the test makes before the page's
-// script runs: after BOAM.COM, SAVESCR.COM copies the text screen to a file.
+// script runs: after BOAM.COM, SAVESCR.COM copies the text screen to
+// SCREEN.BIN, and after a second run (AGAIN.BAT) to SCREEN2.BIN.
 function save_the_screen_after_the_program(savescr) {
+    const after_again = (file) => {
+        const bat = new TextDecoder().decode(file.contents)
+            .replace(/^BOAM\.COM\r$/m, "BOAM.COM\r\nSAVESCR.COM\r\nREN SCREEN.BIN SCREEN2.BIN\r");
+        return { ...file, contents: new TextEncoder().encode(bat) };
+    };
     let dos;
     Object.defineProperty(window, "Dos", {
         configurable: true,
@@ -52,7 +58,8 @@ function save_the_screen_after_the_program(savescr) {
                 player(element, {
                     ...options,
                     dosboxConf: options.dosboxConf.replace(/^BOAM\.COM$/m, "BOAM.COM\nSAVESCR.COM"),
-                    initFs: [...options.initFs, { path: "SAVESCR.COM", contents: Uint8Array.from(savescr) }],
+                    initFs: [...options.initFs.map((f) => (f.path === "AGAIN.BAT" ? after_again(f) : f)),
+                             { path: "SAVESCR.COM", contents: Uint8Array.from(savescr) }],
                 });
         },
     });
@@ -73,10 +80,52 @@ async function type_line(page, keys) {
     }
 }
 
-// Loads the page, types `lines` at the DOS console once BOAM.COM runs, and
-// returns the text screen as the program left it.
-async function session(t, lines, { screenshot } = {}) {
+// As a phone's on-screen keyboard types: each character as text input with
+// no key event of its own; Enter and Backspace ("\b") as keys.
+async function type_line_as_a_phone(page, keys) {
+    for (const key of keys) {
+        if (key === "\n") {
+            await page.keyboard.press("Enter");
+        } else if (key === "\b") {
+            await page.keyboard.press("Backspace");
+        } else {
+            await page.keyboard.sendCharacter(key);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 30));
+    }
+}
+
+async function answer(page, lines, typing) {
+    for (const line of lines) {
+        await typing(page, line);
+        await new Promise((resolve) => setTimeout(resolve, 300)); // a person reads the prompt
+    }
+}
+
+async function saved_screen(page, name) {
+    // The harness's reader, run in the page against the page's player.
+    const bytes = await page.evaluate(
+        `(${read_when_complete})(window.boamCommands, "${name}", 4000, ${guard_ms})` +
+            ".then((bytes) => Array.from(bytes))");
+    return screen_rows(Uint8Array.from(bytes));
+}
+
+function program_running(page) {
+    return until("BOAM.COM to run", () =>
+        page.evaluate(() => window.boamCommands.getRunningProgram()).then((p) => p.includes("BOAM")));
+}
+
+// Loads the page, on `device` from puppeteer's list when one is named, and
+// types `lines` at the DOS console once BOAM.COM runs: at the screen after a
+// click, or, on a phone, into the answer field after a tap on the screen.
+// Returns the text screen as the program left it, and with `again`, the
+// screen of a second run started by the page's button.
+async function session(t, lines, { device, again, screenshot, phone_picture } = {}) {
     const page = await browser.newPage();
+    if (device) {
+        await page.emulate(puppeteer.KnownDevices[device]);
+    }
+    const typing = device ? type_line_as_a_phone : type_line;
     const requests = [];
     page.on("request", (request) => requests.push(request.url()));
     await page.evaluateOnNewDocument(save_the_screen_after_the_program,
@@ -85,28 +134,38 @@ async function session(t, lines, { screenshot } = {}) {
         const loading = Date.now();
         await page.goto(server.url);
         await page.waitForFunction(() => window.boamCommands !== undefined, { timeout: guard_ms });
-        await until("BOAM.COM to run", () =>
-            page.evaluate(() => window.boamCommands.getRunningProgram()).then((p) => p.includes("BOAM")));
+        await program_running(page);
         t.diagnostic(`from loading the page to BOAM.COM running: ${Date.now() - loading} ms`);
 
-        await page.click("#dos");
-        for (const line of lines) {
-            await type_line(page, line);
-            await new Promise((resolve) => setTimeout(resolve, 300)); // a person reads the prompt
+        if (device) {
+            await page.tap("#dos");
+            assert.equal(await page.evaluate(() => document.activeElement?.id), "answer",
+                         "a tap on the screen gives the answer field the focus");
+        } else {
+            await page.click("#dos");
         }
-        // The harness's reader, run in the page against the page's player.
-        const screen = await page.evaluate(
-            `(${read_when_complete})(window.boamCommands, "SCREEN.BIN", 4000, ${guard_ms})` +
-                ".then((bytes) => Array.from(bytes))");
+        await answer(page, lines, typing);
+        const screens = [await saved_screen(page, "SCREEN.BIN")];
         if (screenshot) {
             fs.writeFileSync(screenshot, await page.evaluate(engine_screenshot, guard_ms), "base64");
+        }
+        if (phone_picture) {
+            await page.evaluate(engine_screenshot, guard_ms); // the screen holds still
+            await page.screenshot({ path: phone_picture });
+        }
+        if (again) {
+            await page.waitForSelector("#again:not([hidden])", { timeout: guard_ms });
+            await (device ? page.tap("#again") : page.click("#again"));
+            await program_running(page);
+            await answer(page, again, typing);
+            screens.push(await saved_screen(page, "SCREEN2.BIN"));
         }
         const elsewhere = requests.filter((url) => !url.startsWith(server.url) &&
                                                    !url.startsWith("blob:" + server.url) &&
                                                    !url.startsWith("data:"));
         assert.deepEqual(elsewhere, [], "requests that left 127.0.0.1");
         assert.deepEqual(server.log.missing, [], "requests the page's folder could not answer");
-        return screen_rows(Uint8Array.from(screen));
+        return again ? screens : screens[0];
     } finally {
         await page.close();
     }
@@ -212,3 +271,71 @@ for (const input of redirected_inputs) {
         assert.ok(run.contents["OUT.TXT"].equals(want), "the same bytes");
     });
 }
+
+// The whole dialogue on a cleared screen, its last 25 lines: each answer is
+// echoed on its own line, indented as the prompt leaves the cursor.
+function dialogue_rows(first, second, sum, slogans) {
+    const lines = ["", "", "     Enter a number to be added to 2:", `     ${first}`, "", "",
+                   second_prompt, `     ${second}`, "", "",
+                   "     This program uses boam and duv to add",
+                   "     2 to an input number, and display count",
+                   "     messages, and beep.  The results are:", "",
+                   ...Array(slogans).fill(slogan), "", "", sum_line(sum), "",
+                   "     *********  The end of the boam and duv demonstration  *********", "",
+                   "     This program is brought to you by  B\x99\x8EM DUV!", "", ""];
+    return lines.slice(-25);
+}
+
+const phone = "iPhone 13"; // held upright: 390 px wide, touch, no physical keyboard
+
+test("on a phone: a tap gives the answer field the focus, and 40 and 3 typed there leave exactly the dialogue", async (t) => {
+    const rows = await session(t, ["40\n", "3\n"], { device: phone, phone_picture: env.PHONE_PICTURE_PATH });
+    assert.deepEqual(rows, dialogue_rows("40", "3", 42, 3));
+});
+
+test("on a phone: a line of letters, then a wrong digit taken back with Backspace", async (t) => {
+    const rows = await session(t, ["abc\n", "35\b\n"], { device: phone });
+    assert.deepEqual(rows, dialogue_rows("abc", "3", 2, 3));
+});
+
+test("on a phone: Run again gives a second complete dialogue on a cleared screen", async (t) => {
+    const [first, second] = await session(t, ["40\n", "3\n"], { device: phone, again: ["7\n", "2\n"] });
+    assert.deepEqual(first, dialogue_rows("40", "3", 42, 3));
+    assert.deepEqual(second, dialogue_rows("7", "2", 9, 2));
+});
+
+// Where the page's parts sit on `device`, once the player has drawn.
+async function layout(device) {
+    const page = await browser.newPage();
+    try {
+        await page.emulate(puppeteer.KnownDevices[device]);
+        await page.goto(server.url);
+        await page.waitForFunction(() => window.boamCommands !== undefined, { timeout: guard_ms });
+        return await page.evaluate(() => {
+            const box = (id) => document.getElementById(id).getBoundingClientRect();
+            const body = getComputedStyle(document.body);
+            return { page_width: document.documentElement.scrollWidth, view_width: innerWidth,
+                     view_height: innerHeight, screen: box("dos").toJSON(), keys: box("keys").toJSON(),
+                     content_width: document.body.clientWidth - parseFloat(body.paddingLeft) -
+                                    parseFloat(body.paddingRight) };
+        });
+    } finally {
+        await page.close();
+    }
+}
+
+test("on a phone held upright: nothing runs past its width, and the screen takes the content's width", async () => {
+    const where = await layout(phone);
+    assert.equal(where.view_width, 390);
+    assert.ok(where.page_width <= where.view_width, `the page is ${where.page_width} px wide`);
+    assert.ok(Math.abs(where.screen.width - where.content_width) < 1,
+              `the screen is ${where.screen.width} px of ${where.content_width}`);
+});
+
+test("on a phone held sideways: the screen and the answer field fit its height together", async () => {
+    const where = await layout(`${phone} landscape`);
+    assert.ok(where.page_width <= where.view_width, `the page is ${where.page_width} px wide`);
+    const together = where.keys.bottom - where.screen.top;
+    assert.ok(together <= where.view_height, `${together} px of ${where.view_height}`);
+    assert.ok(where.screen.height > where.view_height / 2, "the screen takes most of the height");
+});
