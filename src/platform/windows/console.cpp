@@ -50,8 +50,8 @@ void keep_open_until_a_key() {
         !is_console(STD_OUTPUT_HANDLE) || !is_console(STD_ERROR_HANDLE)) {
         return;
     }
-    // Only a key pressed from now counts: the releases of keys that ended
-    // the answers are still to come.
+    // A key counts when it goes down: the release of the Enter that ended
+    // the last answer may still be waiting among the console's events.
     HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     INPUT_RECORD event;
     DWORD got = 0;
