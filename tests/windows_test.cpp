@@ -135,6 +135,9 @@ TEST(at_a_console, shows_each_prompt_before_its_read_and_the_letters_in_utf8) {
                                    expected::explanation + expected::announcement(3) +
                                    expected::report(7);
     ASSERT_TRUE(shows(t, everything));
+    // Wine shows the cursor again once it has drawn a write.
+    ASSERT_TRUE(process::wait_until(
+        t, [](const std::string& screen) { return screen.ends_with("\x1b[?25h"); }));
 
     // Its console was made for it alone, as a double-click in Explorer
     // makes one, so it keeps the window open until a key is pressed.
