@@ -27,6 +27,15 @@ inline std::string announcement(unsigned lines) {
     return text;
 }
 
+// The text as a UTF-8 terminal gets it: the slogan's two letters spelled as
+// Ö and Ä.
+inline std::string in_utf8(std::string text) {
+    for (std::size_t at = 0; (at = text.find("B\x99\x8EM", at)) != std::string::npos;) {
+        text.replace(at, 4, "B\xC3\x96\xC3\x84M");
+    }
+    return text;
+}
+
 // Standard output a device: everything in program order.
 inline std::string on_device(int sum, unsigned lines) {
     return first_prompt + second_prompt + explanation + announcement(lines) + report(sum);

@@ -22,14 +22,6 @@ const std::vector<std::string> boam = {"env", "LC_ALL=C.UTF-8", BOAM_PATH};
 // spell 0x99 or 0x8E, so the terminal gets them raw.
 const std::vector<std::string> boam_in_c_locale = {"env", "LC_ALL=C", BOAM_PATH};
 
-// The screen of a UTF-8 terminal: the two letters spelled as Ö and Ä.
-std::string in_utf8(std::string screen) {
-    for (std::size_t at = 0; (at = screen.find("B\x99\x8EM", at)) != std::string::npos;) {
-        screen.replace(at, 4, "B\xC3\x96\xC3\x84M");
-    }
-    return screen;
-}
-
 using process::redirect_case;
 
 class redirected : public testing::TestWithParam<redirect_case> {};
@@ -181,7 +173,7 @@ TEST_P(terminal_locale, spells_the_slogan_letters_as_the_terminal_reads_them) {
 
 INSTANTIATE_TEST_SUITE_P(
     locales, terminal_locale,
-    testing::Values(locale_case{"utf8", "LC_ALL=C.UTF-8", in_utf8},
+    testing::Values(locale_case{"utf8", "LC_ALL=C.UTF-8", expected::in_utf8},
                     locale_case{"c", "LC_ALL=C", [](std::string raw) { return raw; }},
                     locale_case{"unknown_locale_falls_back_to_c", "LC_ALL=xx_XX.UTF-8",
                                 [](std::string raw) { return raw; }}),

@@ -104,17 +104,10 @@ std::string without(std::string text, char dropped) {
     return text;
 }
 
-std::string in_utf8(std::string text) {
-    for (std::size_t at = 0; (at = text.find("B\x99\x8EM", at)) != std::string::npos;) {
-        text.replace(at, 4, "B\xC3\x96\xC3\x84M");
-    }
-    return text;
-}
-
 // What the console shows up to a point: the program's text without the
 // line-end carriage returns and the bell, in UTF-8.
 std::string drawn(const std::string& text) {
-    return in_utf8(without(without(text, '\r'), '\a'));
+    return expected::in_utf8(without(without(text, '\r'), '\a'));
 }
 
 bool shows(process::terminal& t, const std::string& text) {
