@@ -16,11 +16,9 @@ using process::output_kind;
 using process::redirect_case;
 
 const std::vector<std::string> boam = {"env", "LC_ALL=C.UTF-8", BOAM_PATH};
-// Wine in the build's own prefix, which fetches neither Mono nor Gecko.
-#define WINE                                                                                       \
-    "env", "WINEPREFIX=" WINE_PREFIX_PATH, "WINEDEBUG=-all",                                       \
-        "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=C.UTF-8", "wine"
-const std::vector<std::string> boam_exe = {WINE, BOAM_EXE_PATH};
+// Through tests/wine.sh, in the build's own prefix.
+const std::vector<std::string> boam_exe = {
+    "env", "LC_ALL=C.UTF-8", WINE_SCRIPT_PATH, WINE_PREFIX_PATH, "run", BOAM_EXE_PATH};
 
 class redirected : public testing::TestWithParam<redirect_case> {};
 
@@ -145,8 +143,9 @@ TEST(at_a_console, shows_each_prompt_before_its_read_and_the_letters_in_utf8) {
 
 TEST(at_a_console, with_input_redirected_ends_without_waiting_for_a_key) {
     const std::string answers = process::temp_file("5\n3\n");
-    process::terminal t =
-        process::open_terminal({"sh", "-c", "exec \"$@\" <" + answers, "sh", WINE, BOAM_EXE_PATH});
+    std::vector<std::string> command = {"sh", "-c", "exec \"$@\" <" + answers, "sh"};
+    command.insert(command.end(), boam_exe.begin(), boam_exe.end());
+    process::terminal t = process::open_terminal(command);
     EXPECT_EQ(process::finish(t), 0);
     ::unlink(answers.c_str());
     EXPECT_EQ(as_drawn_by_wine(t.screen), drawn(expected::on_device(7, 3)));
