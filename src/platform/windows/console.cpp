@@ -45,9 +45,10 @@ bool show(const unsigned char* bytes, int size) {
 void keep_open_until_a_key() {
     // From cmd, PowerShell or a terminal the console has other processes
     // too; with a handle redirected, the run is not at a console alone.
+    // Whether standard output is a console was asked at start-up.
     DWORD processes[2];
-    if (::GetConsoleProcessList(processes, 2) != 1 || !is_console(STD_INPUT_HANDLE) ||
-        !is_console(STD_OUTPUT_HANDLE) || !is_console(STD_ERROR_HANDLE)) {
+    if (::GetConsoleProcessList(processes, 2) != 1 || !converting ||
+        !is_console(STD_INPUT_HANDLE) || !is_console(STD_ERROR_HANDLE)) {
         return;
     }
     // A key counts when it goes down: the release of the Enter that ended
