@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -148,6 +149,14 @@ outcome run(const std::vector<std::string>& command, const std::string& input, i
         }
         ::close(err_parent);
         ::signal(SIGPIPE, SIG_DFL);
+        if (how.file_size_limit > 0) {
+            // As `trap '' XFSZ; ulimit -f` leave it: a write that crosses the
+            // limit is taken in part, and every later one fails with EFBIG.
+            const rlimit limit{static_cast<rlim_t>(how.file_size_limit),
+                               static_cast<rlim_t>(how.file_size_limit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_IGN);
+        }
         place(in_child, 0);
         place(out_child, 1);
         place(err_child, 2);

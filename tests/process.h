@@ -16,6 +16,7 @@ struct options {
     bool drain_slowly = false;       // read the output pipe in small sips
     bool stop_and_continue = false;  // SIGSTOP, then SIGCONT, while it writes
     bool leave_early = false;        // close the output pipe after the first read
+    long file_size_limit = 0;        // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; 0: none
 };
 
 struct outcome {

@@ -70,6 +70,24 @@ INSTANTIATE_TEST_SUITE_P(
                     failure_case{"closed", output_kind::closed, "Bad file descriptor"}),
     [](const testing::TestParamInfo<failure_case>& info) { return info.param.name; });
 
+using process::limit_case;
+
+class size_limited_file : public testing::TestWithParam<limit_case> {};
+
+TEST_P(size_limited_file, keeps_the_bytes_up_to_the_limit_then_reports_and_exits_with_1) {
+    const process::outcome r = process::run_size_limited(boam, GetParam());
+    EXPECT_EQ(r.out.size(), GetParam().limit);
+    EXPECT_TRUE(r.out == process::kept_bytes(GetParam()));
+    EXPECT_EQ(r.err, "boam: write error on standard output: File too large\n");
+    EXPECT_EQ(r.exit_status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(writes_taken_in_part, size_limited_file,
+                         testing::ValuesIn(process::limit_cases),
+                         [](const testing::TestParamInfo<limit_case>& info) {
+                             return info.param.name;
+                         });
+
 struct pipe_case {
     const char* name;
     process::options how;

@@ -2,6 +2,7 @@
 // program is run in, with the sum and the count of slogan lines each gives.
 #pragma once
 
+#include "expected.h"
 #include "process.h"
 
 #include <string>
@@ -40,5 +41,36 @@ inline const std::vector<redirect_case> redirect_cases = {
     {"input_closed", "", input_kind::closed, output_kind::file, 2, 0},
     {"input_is_a_directory", "", input_kind::directory, output_kind::file, 2, 0},
     {"count_minus_one", "0\n-1\n", input_kind::file, output_kind::file, 2, 65535}};
+
+// Standard output a file that may grow only to `limit` bytes: the write that
+// crosses the limit is taken in part, and the system refuses the rest.
+struct limit_case {
+    const char* name;
+    std::string input;
+    long limit;
+    int sum;
+    unsigned lines;
+};
+
+inline const std::vector<limit_case> limit_cases = {
+    // The bell and 40 slogan lines are 641 bytes; the text written at exit
+    // then crosses the limit.
+    {"inside_the_text_written_at_exit", "5\n40\n", 1024, 7, 40},
+    // The bell and 63 lines are 1,009 bytes: the 64th line's one write is
+    // taken in part, 15 of its 16 bytes.
+    {"inside_a_slogan_line", "5\n100\n", 1024, 7, 100}};
+
+// `command` with its input from a file and its output to a file limited as
+// `c` says.
+inline outcome run_size_limited(const std::vector<std::string>& command, const limit_case& c) {
+    options how;
+    how.file_size_limit = c.limit;
+    return run(command, c.input, input_kind::file, output_kind::file, how);
+}
+
+// What the file must hold: the program's output up to the limit.
+inline std::string kept_bytes(const limit_case& c) {
+    return expected::in_file(c.sum, c.lines).substr(0, static_cast<std::size_t>(c.limit));
+}
 
 } // namespace process

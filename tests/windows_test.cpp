@@ -67,6 +67,26 @@ INSTANTIATE_TEST_SUITE_P(
                     failure_case{"closed", output_kind::closed, "Invalid handle."}),
     [](const testing::TestParamInfo<failure_case>& info) { return info.param.name; });
 
+// Wine's WriteFile reports a short write of the file as a success with the
+// bytes it took, and the next one as ERROR_GEN_FAILURE, "General failure."
+using process::limit_case;
+
+class size_limited_file : public testing::TestWithParam<limit_case> {};
+
+TEST_P(size_limited_file, keeps_the_bytes_up_to_the_limit_then_reports_and_exits_with_1) {
+    const process::outcome r = process::run_size_limited(boam_exe, GetParam());
+    EXPECT_EQ(r.out.size(), GetParam().limit);
+    EXPECT_TRUE(r.out == process::kept_bytes(GetParam()));
+    EXPECT_EQ(r.err, "boam: write error on standard output: General failure.\r\n");
+    EXPECT_EQ(r.exit_status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(writes_taken_in_part, size_limited_file,
+                         testing::ValuesIn(process::limit_cases),
+                         [](const testing::TestParamInfo<limit_case>& info) {
+                             return info.param.name;
+                         });
+
 // Wine draws its console on the terminal. Besides the text it echoes the
 // typed lines, hides and shows the cursor around each write, ends lines with
 // extra carriage returns, draws the spaces left at the end of a line as

@@ -283,7 +283,8 @@ function dialogue_rows(first, second, sum, slogans) {
                    ...Array(slogans).fill(slogan), "", "", sum_line(sum), "",
                    "     *********  The end of the boam and duv demonstration  *********", "",
                    "     This program is brought to you by  B\x99\x8EM DUV!", "", ""];
-    return lines.slice(-25);
+    // A dialogue shorter than the screen leaves the rows under it blank.
+    return [...lines, ...Array(Math.max(0, 25 - lines.length)).fill("")].slice(-25);
 }
 
 const phone = "iPhone 13"; // held upright: 390 px wide, touch, no physical keyboard
@@ -302,6 +303,13 @@ test("on a phone: Run again gives a second complete dialogue on a cleared screen
     const [first, second] = await session(t, ["40\n", "3\n"], { device: phone, again: ["7\n", "2\n"] });
     assert.deepEqual(first, dialogue_rows("40", "3", 42, 3));
     assert.deepEqual(second, dialogue_rows("7", "2", 9, 2));
+});
+
+test("Run again clears the screen: a second dialogue shorter than a screen leaves nothing of the first", async (t) => {
+    const [first, second] = await session(t, ["40\n", "3\n"], { again: ["7\n", "0\n"] });
+    assert.deepEqual(first, dialogue_rows("40", "3", 42, 3));
+    assert.deepEqual(second, dialogue_rows("7", "0", 9, 0));
+    assert.equal(second.slice(23).join(""), "", "the last two rows are blank");
 });
 
 // Where the page's parts sit on `device`, once the player has drawn.
