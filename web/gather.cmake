@@ -3,7 +3,9 @@
 set(player ${SOURCE}/node_modules/js-dos/dist)
 
 file(REMOVE_RECURSE ${TARGET})
-file(COPY ${SOURCE}/boam.js ${PROGRAM} DESTINATION ${TARGET})
+# The page's own ES modules: every .js file beside index.html.
+file(GLOB page_modules ${SOURCE}/*.js)
+file(COPY ${page_modules} ${PROGRAM} DESTINATION ${TARGET})
 file(COPY ${player}/js-dos.js ${player}/js-dos.css DESTINATION ${TARGET}/js-dos)
 # The DOSBox engine only: the player loads nothing else from this folder.
 file(COPY ${player}/emulators/emulators.js ${player}/emulators/wdosbox.js
