@@ -40,6 +40,8 @@ export function host_output(input) {
     return out;
 }
 
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 export async function until(what, check, ms = guard_ms) {
     const end = Date.now() + ms;
     for (;;) {
@@ -134,8 +136,8 @@ export async function read_when_complete(commands, name, size, guard = guard_ms)
 }
 
 // A static server for `root` on 127.0.0.1 that notes every request it could
-// not answer.
-export async function serve(root) {
+// not answer. A `head_script` runs first in index.html, before the page's own.
+export async function serve(root, { head_script } = {}) {
     const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                     ".wasm": "application/wasm" };
     const log = { missing: [] };
@@ -149,6 +151,9 @@ export async function serve(root) {
                 log.missing.push(request.url);
                 response.writeHead(404).end();
                 return;
+            }
+            if (head_script && path.basename(file) === "index.html") {
+                data = data.toString("utf8").replace("<head>", `<head>\n<script>${head_script}</script>`);
             }
             response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
             response.end(data);

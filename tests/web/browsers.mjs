@@ -1,0 +1,180 @@
+// The three browser engines the page is tested in, behind one shape:
+//
+//   const browser = await launch("chromium" | "firefox" | "webkit");
+//   const page = await browser.open(url);
+//   await page.evaluate(fn, ...args);   // fn runs in the page; a promise is awaited
+//   await page.click(selector);
+//   await page.type(text);              // each character a key of its own
+//   await page.press("Enter" | "Backspace" | "Ctrl-Z");
+//   await page.close();  await browser.close();
+//
+// Chromium and Firefox are driven by puppeteer-core (Firefox over WebDriver
+// BiDi), WebKit by WebKitWebDriver and its MiniBrowser, through
+// selenium-webdriver, on the X display that xvfb-run gives the test. Only
+// starting a browser and sending keys differ from engine to engine.
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import net from "node:net";
+import { createRequire } from "node:module";
+import { env, guard_ms, on_path, until } from "./harness.mjs";
+
+const require = createRequire(new URL("../../web/", import.meta.url));
+export const puppeteer = require("puppeteer-core");
+
+export const engines = ["chromium", "firefox", "webkit"];
+
+function profile_dir(name) {
+    return fs.mkdtempSync(`/tmp/boam-${name}-`);
+}
+
+function chromium_options() {
+    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  // Chromium's own calls home find no host; the page's server is all there is.
+                  "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"];
+    if (process.getuid?.() === 0) {
+        args.push("--no-sandbox"); // Chromium refuses to start as root without it
+    }
+    return { browser: "chrome", executablePath: env.CHROMIUM ?? on_path("chromium"), args,
+             userDataDir: profile_dir("chromium") };
+}
+
+function firefox_options() {
+    return { browser: "firefox", protocol: "webDriverBiDi", executablePath: env.FIREFOX ?? on_path("firefox-esr"),
+             userDataDir: profile_dir("firefox"),
+             // No update checks, telemetry or captive-portal probes: nothing but
+             // the page's own server is reachable.
+             extraPrefsFirefox: { "network.captive-portal-service.enabled": false,
+                                  "network.connectivity-service.enabled": false,
+                                  "app.update.enabled": false,
+                                  "datareporting.policy.dataSubmissionEnabled": false } };
+}
+
+async function launch_puppeteer(options) {
+    const browser = await puppeteer.launch({ headless: true, ...options });
+    return {
+        async open(url, { device } = {}) {
+            const page = await browser.newPage();
+            const requests = [];
+            page.on("request", (request) => requests.push(request.url()));
+            if (device) {
+                await page.emulate(puppeteer.KnownDevices[device]);
+            }
+            await page.goto(url);
+            return {
+                requests,
+                puppeteer: page,
+                evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+                click: (selector) => page.click(selector),
+                async type(text) {
+                    for (const c of text) {
+                        await page.keyboard.type(c);
+                    }
+                },
+                async press(name) {
+                    if (name === "Ctrl-Z") {
+                        await page.keyboard.down("Control");
+                        await page.keyboard.press("KeyZ");
+                        await page.keyboard.up("Control");
+                    } else {
+                        await page.keyboard.press(name);
+                    }
+                },
+                close: () => page.close(),
+            };
+        },
+        close: () => browser.close(),
+    };
+}
+
+function free_port() {
+    return new Promise((resolve, reject) => {
+        const probe = net.createServer().listen(0, "127.0.0.1", () => {
+            const { port } = probe.address();
+            probe.close(() => resolve(port));
+        });
+        probe.on("error", reject);
+    });
+}
+
+// WebKitGTK's MiniBrowser, where Debian puts it.
+function minibrowser() {
+    if (env.MINIBROWSER) {
+        return env.MINIBROWSER;
+    }
+    const lib = "/usr/lib";
+    for (const dir of fs.readdirSync(lib)) {
+        for (const webkit of ["webkit2gtk-4.1", "webkit2gtk-4.0", "webkitgtk-6.0"]) {
+            const candidate = `${lib}/${dir}/${webkit}/MiniBrowser`;
+            if (fs.existsSync(candidate)) {
+                return candidate;
+            }
+        }
+    }
+    throw new Error("WebKitGTK's MiniBrowser is not installed (Debian package webkit2gtk-driver)");
+}
+
+async function launch_webkit() {
+    const { Builder, By, Key } = require("selenium-webdriver");
+    const port = await free_port();
+    const server = spawn(env.WEBKIT_WEBDRIVER ?? on_path("WebKitWebDriver"), [`--port=${port}`],
+                         { stdio: "ignore" });
+    const address = `http://127.0.0.1:${port}`;
+    await until("WebKitWebDriver to listen", () =>
+        fetch(`${address}/status`).then((r) => r.ok, () => false), guard_ms);
+    const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE };
+    const sessions = [];
+    return {
+        async open(url) {
+            // A session a page: each a MiniBrowser of its own, as each puppeteer
+            // page is a fresh tab.
+            const driver = await new Builder().usingServer(address).withCapabilities({
+                browserName: "MiniBrowser",
+                "webkitgtk:browserOptions": { binary: minibrowser(), args: ["--automation"] },
+            }).build();
+            sessions.push(driver);
+            await driver.manage().setTimeouts({ script: guard_ms });
+            await driver.get(url);
+            const focused = () => driver.switchTo().activeElement();
+            return {
+                evaluate: (fn, ...args) => driver.executeScript(fn, ...args),
+                click: async (selector) => (await driver.findElement(By.css(selector))).click(),
+                async type(text) {
+                    for (const c of text) {
+                        await (await focused()).sendKeys(c);
+                    }
+                },
+                async press(name) {
+                    if (name === "Ctrl-Z") {
+                        await driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
+                    } else {
+                        await (await focused()).sendKeys(keys[name]);
+                    }
+                },
+                async close() {
+                    sessions.splice(sessions.indexOf(driver), 1);
+                    await driver.quit();
+                },
+            };
+        },
+        async close() {
+            for (const driver of sessions) {
+                await driver.quit().catch(() => {});
+            }
+            server.kill();
+        },
+    };
+}
+
+export function launch(name) {
+    switch (name) {
+    case "chromium":
+        return launch_puppeteer(chromium_options());
+    case "firefox":
+        return launch_puppeteer(firefox_options());
+    case "webkit":
+        return launch_webkit();
+    default:
+        throw new Error(`no browser engine named ${name}`);
+    }
+}

@@ -1,0 +1,153 @@
+// A visit to the page in any of the browser engines: the page served with
+// the screen saver added, BOAM.COM running, answers typed or arriving whole,
+// and the DOS text screen read back exactly.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import { env, guard_ms, pause, read_when_complete, screen_rows, serve, until } from "./harness.mjs";
+
+export const slogan = "     B\x99\x8EM DUV!";
+export const second_prompt = "     Enter the number of times to display a message:";
+export const sum_line = (sum) => `     The sum of your number and 2 is ${sum}!`;
+
+// Runs in the page before its own scripts: after BOAM.COM, SAVESCR.COM copies
+// the text screen to SCREEN.BIN, and after a second run (AGAIN.BAT) to
+// SCREEN2.BIN. Everything else about the player is the page's own.
+function save_the_screen_after_the_program(savescr) {
+    const after_again = (file) => {
+        const bat = new TextDecoder().decode(file.contents)
+            .replace(/^BOAM\.COM\r$/m, "BOAM.COM\r\nSAVESCR.COM\r\nREN SCREEN.BIN SCREEN2.BIN\r");
+        return { ...file, contents: new TextEncoder().encode(bat) };
+    };
+    let dos;
+    Object.defineProperty(window, "Dos", {
+        configurable: true,
+        get: () => dos,
+        set: (player) => {
+            dos = (element, options) =>
+                player(element, {
+                    ...options,
+                    dosboxConf: options.dosboxConf.replace(/^BOAM\.COM$/m, "BOAM.COM\nSAVESCR.COM"),
+                    initFs: [...options.initFs.map((f) => (f.path === "AGAIN.BAT" ? after_again(f) : f)),
+                             { path: "SAVESCR.COM", contents: Uint8Array.from(savescr) }],
+                });
+        },
+    });
+}
+
+// build/web on 127.0.0.1, its index.html with the screen saver in front.
+export function serve_the_page() {
+    const savescr = JSON.stringify(Array.from(fs.readFileSync(env.SAVESCR_PATH)));
+    return serve(env.WEB_ROOT, { head_script: `(${save_the_screen_after_the_program})(${savescr});` });
+}
+
+export function program_running(page) {
+    return until("BOAM.COM to run", () =>
+        page.evaluate(() => window.boamCommands?.getRunningProgram() ?? "").then((p) => p.includes("BOAM")));
+}
+
+// Opens the page and waits until BOAM.COM runs.
+export async function open_the_page(t, browser, server, options) {
+    const loading = Date.now();
+    const page = await browser.open(server.url, options);
+    await program_running(page);
+    t.diagnostic(`from loading the page to BOAM.COM running: ${Date.now() - loading} ms`);
+    return page;
+}
+
+// Into the focused answer field as one input event, as a paste, a phone
+// keyboard's suggestion or an autofill puts it there; with `replace`, in
+// place of all the field holds.
+function arrive_whole(text, replace) {
+    const field = document.activeElement;
+    if (replace) {
+        field.select();
+    }
+    document.execCommand("insertText", false, text);
+}
+
+// Each answer: a string is typed a key at a time ("\n" Enter, "\b"
+// Backspace, "\x1a" Ctrl-Z); { whole } and { replace } arrive in one input
+// event; { wait } is a pause of that many milliseconds.
+export async function answer(page, answers) {
+    const names = { "\n": "Enter", "\b": "Backspace", "\x1a": "Ctrl-Z" };
+    for (const step of answers) {
+        if (typeof step === "string") {
+            for (const c of step) {
+                await (c in names ? page.press(names[c]) : page.type(c));
+                await pause(30);
+            }
+        } else if ("wait" in step) {
+            await pause(step.wait);
+            continue;
+        } else {
+            await page.evaluate(arrive_whole, step.whole ?? step.replace, "replace" in step);
+        }
+        await pause(300); // a person reads the prompt
+    }
+}
+
+export async function saved_screen(page, name) {
+    // The harness's reader, run in the page against the page's player.
+    const bytes = await page.evaluate(
+        (reader, file, guard) => (0, eval)(`(${reader})`)(window.boamCommands, file, 4000, guard)
+            .then((contents) => Array.from(contents)),
+        String(read_when_complete), name, guard_ms);
+    return screen_rows(Uint8Array.from(bytes));
+}
+
+// Nothing asked of another host, where the engine's driver tells, and
+// nothing the page's folder could not answer.
+export function check_requests(page, server) {
+    if (page.requests) {
+        const elsewhere = page.requests.filter((url) => !url.startsWith(server.url) &&
+                                                        !url.startsWith("blob:" + server.url) &&
+                                                        !url.startsWith("data:"));
+        assert.deepEqual(elsewhere, [], "requests that left 127.0.0.1");
+    }
+    assert.deepEqual(server.log.missing, [], "requests the page's folder could not answer");
+}
+
+// The whole dialogue on a cleared screen as the 80x25 screen shows it: each
+// answer echoed on its own line, indented as the prompt leaves the cursor; a
+// dialogue longer than the screen scrolled, one shorter leaving blank rows.
+export function dialogue_rows(first, second, sum, slogans) {
+    const lines = ["", "", "     Enter a number to be added to 2:", `     ${first}`, "", "",
+                   second_prompt, `     ${second}`, "", "",
+                   "     This program uses boam and duv to add",
+                   "     2 to an input number, and display count",
+                   "     messages, and beep.  The results are:", "",
+                   ...Array(slogans).fill(slogan), "", "", sum_line(sum), "",
+                   "     *********  The end of the boam and duv demonstration  *********", "",
+                   "     This program is brought to you by  B\x99\x8EM DUV!", "", ""];
+    return [...lines, ...Array(Math.max(0, 25 - lines.length)).fill("")].slice(-25);
+}
+
+// In the page: the engine's own picture of the screen as a PNG, in base64.
+// It is refused until the first frame has arrived, and a frame can be caught
+// half redrawn, so the picture counts once two in a row are the same.
+export async function engine_screenshot(guard) {
+    const end = Date.now() + guard;
+    let previous = null;
+    for (;;) {
+        try {
+            const image = await window.boamCommands.screenshot();
+            const canvas = document.createElement("canvas");
+            canvas.width = image.width;
+            canvas.height = image.height;
+            canvas.getContext("2d").putImageData(image, 0, 0);
+            const png = canvas.toDataURL("image/png").split(",")[1];
+            if (png === previous) {
+                return png;
+            }
+            previous = png;
+        } catch (error) {
+            if (Date.now() > end) {
+                throw error;
+            }
+        }
+        if (Date.now() > end) {
+            throw new Error("the screen never held still for a screenshot");
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
