@@ -1,16 +1,14 @@
 # cmake -DSOURCE=web -DTARGET=build/web -DPROGRAM=build/BOAM.COM
 #       [-DWINDOWS_PROGRAM=build/boam.exe] -P gather.cmake
-set(player ${SOURCE}/node_modules/js-dos/dist)
+set(engine ${SOURCE}/node_modules/js-dos/dist/emulators)
 
 file(REMOVE_RECURSE ${TARGET})
 # The page's own ES modules: every .js file beside index.html.
 file(GLOB page_modules ${SOURCE}/*.js)
 file(COPY ${page_modules} ${PROGRAM} DESTINATION ${TARGET})
-file(COPY ${player}/js-dos.js ${player}/js-dos.css DESTINATION ${TARGET}/js-dos)
-# The DOSBox engine only: the player loads nothing else from this folder.
-file(COPY ${player}/emulators/emulators.js ${player}/emulators/wdosbox.js
-          ${player}/emulators/wdosbox.wasm
-     DESTINATION ${TARGET}/js-dos/emulators)
+# The DOSBox engine of the js-dos package, and nothing else of it.
+file(COPY ${engine}/emulators.js ${engine}/wdosbox.js ${engine}/wdosbox.wasm
+     DESTINATION ${TARGET}/engine)
 
 file(READ ${SOURCE}/index.html page)
 file(SIZE ${PROGRAM} size)

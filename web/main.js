@@ -1,17 +1,17 @@
-// Starts BOAM.COM in the js-dos player as soon as the page loads, and lets a
-// visitor answer it from any device: a phone's on-screen keyboard, a paste or
-// a physical keyboard types into the answer field, whose changes go to DOS as
-// key presses. Everything the player needs is served from this folder:
-// pathPrefix points the player at the engine files here rather than at its
-// default public address.
+// Starts BOAM.COM in the DOS engine as soon as the page loads, draws its
+// screen on the canvas and as text, plays its sound, and lets a visitor
+// answer it from any device: a phone's on-screen keyboard, a paste or a
+// physical keyboard types into the answer field, whose changes go to DOS as
+// key presses. Everything the engine needs is served from this folder.
 import { line_edit } from "./answer_line.js";
+import { make_bell_ear } from "./bell.js";
 import { key, key_events, keys_for } from "./keys.js";
+import { make_screen_view } from "./screen_view.js";
+import { make_speaker } from "./speaker.js";
 
 // The DOS machine: a clear screen, then the program, straight from drive C.
 // AGAIN.BAT runs it once more from the DOS prompt.
-const dosbox_conf = `[sdl]
-autolock=false
-[cpu]
+const dosbox_conf = `[cpu]
 cycles=auto
 [autoexec]
 @echo off
@@ -23,6 +23,7 @@ BOAM.COM
 const again_bat = "@echo off\r\ncls\r\nBOAM.COM\r\n";
 
 const screen = document.getElementById("dos");
+const canvas = document.getElementById("screen");
 const field = document.getElementById("answer");
 const again = document.getElementById("again");
 let commands = null;
@@ -88,22 +89,111 @@ async function watch_the_program() {
     }
 }
 
-const program = new Uint8Array(await (await fetch("BOAM.COM")).arrayBuffer());
-// Kept on window for the page's tests, under names of our own: `ci` is one of
-// the player's globals.
-window.boamPlayer = Dos(screen, {
-    pathPrefix: new URL("js-dos/emulators/", location.href).href,
-    backend: "dosbox",
-    backendLocked: true,
-    autoStart: true,
-    kiosk: true,
-    dosboxConf: dosbox_conf,
-    initFs: [{ path: "BOAM.COM", contents: program },
-             { path: "AGAIN.BAT", contents: new TextEncoder().encode(again_bat) }],
-    onEvent: (event, ci) => {
-        if (event === "ci-ready") {
-            commands = window.boamCommands = ci;
-            watch_the_program();
+// The engine's frames: onto the canvas, and into the text view. The engine
+// sends a frame only when the screen changed, and draws it while DOS goes on
+// writing, so a frame caught while the screen scrolls can be torn. The text
+// view follows at most every quarter second while frames keep coming; the
+// log waits for the screen to rest, a tenth of a second without a frame.
+const read_every_ms = 250;
+const rest_ms = 100;
+
+function show_frames(commands) {
+    const view = make_screen_view({ text: document.getElementById("screen-text"),
+                                    log: document.getElementById("dos-log"), frame: screen });
+    const context = canvas.getContext("2d");
+    let image = null;
+    let drawing = false;
+    let rest_timer = 0;
+    let last_read = 0;
+    let latest_rgb = null; // the engine's one frame buffer, updated in place
+
+    function pixels() {
+        const width = commands.width();
+        const height = commands.height();
+        return latest_rgb && width > 0 && height > 0 ? { rgb: latest_rgb, width, height } : null;
+    }
+
+    function draw() {
+        drawing = false;
+        const frame = pixels();
+        if (!frame) {
+            return;
         }
-    },
+        if (image?.width !== frame.width || image?.height !== frame.height) {
+            canvas.width = frame.width;
+            canvas.height = frame.height;
+            image = context.createImageData(frame.width, frame.height);
+            image.data.fill(255);
+        }
+        const rgba = image.data;
+        for (let from = 0, to = 0; to < rgba.length; from += 3, to += 4) {
+            rgba[to] = frame.rgb[from];
+            rgba[to + 1] = frame.rgb[from + 1];
+            rgba[to + 2] = frame.rgb[from + 2];
+        }
+        context.putImageData(image, 0, 0);
+    }
+
+    function read(at_rest, all_written = false) {
+        const frame = pixels();
+        if (frame) {
+            last_read = performance.now();
+            view.frame(frame.rgb, frame.width, frame.height, at_rest, all_written);
+        }
+    }
+
+    commands.events().onFrame((rgb) => {
+        latest_rgb = rgb;
+        if (!drawing) {
+            drawing = true;
+            requestAnimationFrame(draw);
+        }
+        clearTimeout(rest_timer);
+        rest_timer = setTimeout(() => read(true), rest_ms);
+        if (performance.now() - last_read > read_every_ms) {
+            read(false);
+        }
+    });
+    // The bell rings between two pieces of text: the log catches up with the
+    // screen before it tells of the bell. DOS waits while the bell sounds, so
+    // the screen holds still then.
+    return {
+        bell() {
+            clearTimeout(rest_timer);
+            read(true, true);
+            view.bell();
+        },
+    };
+}
+
+// The engine's sound: played where the browser lets it, and each ring of the
+// bell told in the text view.
+function hear_the_sound(commands, screen_view) {
+    const speaker = make_speaker(() => commands.soundFrequency());
+    const ear = make_bell_ear();
+    commands.events().onSoundPush((samples) => {
+        speaker.play(samples);
+        if (ear(samples, performance.now())) {
+            screen_view.bell();
+        }
+    });
+    window.boamSpeaker = speaker;
+}
+
+const program = new Uint8Array(await (await fetch("BOAM.COM")).arrayBuffer());
+emulators.pathPrefix = new URL("engine/", location.href).href;
+// Kept on window for the page's tests, under a name of our own.
+commands = window.boamCommands = await emulators.dosboxWorker([
+    { dosboxConf: dosbox_conf, jsdosConf: { version: "8" } },
+    { path: "BOAM.COM", contents: program },
+    { path: "AGAIN.BAT", contents: new TextEncoder().encode(again_bat) },
+]);
+hear_the_sound(commands, show_frames(commands));
+
+// The text view, shown under the canvas for everyone who asks for it.
+const as_text = document.getElementById("as-text");
+as_text.addEventListener("change", () => {
+    document.getElementById("screen-as-text").classList.toggle("shown", as_text.checked);
+    document.getElementById("screen-text-name").classList.toggle("shown", as_text.checked);
 });
+watch_the_program();

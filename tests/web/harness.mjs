@@ -136,8 +136,9 @@ export async function read_when_complete(commands, name, size, guard = guard_ms)
 }
 
 // A static server for `root` on 127.0.0.1 that notes every request it could
-// not answer. A `head_script` runs first in index.html, before the page's own.
-export async function serve(root, { head_script } = {}) {
+// not answer. A `head_module`, a module script put first in index.html, runs
+// after the page's plain scripts and before its own modules.
+export async function serve(root, { head_module } = {}) {
     const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                     ".wasm": "application/wasm" };
     const log = { missing: [] };
@@ -152,8 +153,9 @@ export async function serve(root, { head_script } = {}) {
                 response.writeHead(404).end();
                 return;
             }
-            if (head_script && path.basename(file) === "index.html") {
-                data = data.toString("utf8").replace("<head>", `<head>\n<script>${head_script}</script>`);
+            if (head_module && path.basename(file) === "index.html") {
+                data = data.toString("utf8").replace("<head>",
+                                                     `<head>\n<script type="module">${head_module}</script>`);
             }
             response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
             response.end(data);

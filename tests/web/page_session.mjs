@@ -3,41 +3,39 @@
 // and the DOS text screen read back exactly.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import { characters as font_characters } from "../../web/screen_font.js";
 import { env, guard_ms, pause, read_when_complete, screen_rows, serve, until } from "./harness.mjs";
+
+const characters = [...font_characters];
 
 export const slogan = "     B\x99\x8EM DUV!";
 export const second_prompt = "     Enter the number of times to display a message:";
 export const sum_line = (sum) => `     The sum of your number and 2 is ${sum}!`;
 
-// Runs in the page before its own scripts: after BOAM.COM, SAVESCR.COM copies
-// the text screen to SCREEN.BIN, and after a second run (AGAIN.BAT) to
-// SCREEN2.BIN. Everything else about the player is the page's own.
+// Runs in the page before its own modules: after BOAM.COM, SAVESCR.COM
+// copies the text screen to SCREEN.BIN, and after a second run (AGAIN.BAT)
+// to SCREEN2.BIN; each time it then waits for a key. Everything else about
+// the engine is the page's own.
 function save_the_screen_after_the_program(savescr) {
-    const after_again = (file) => {
-        const bat = new TextDecoder().decode(file.contents)
-            .replace(/^BOAM\.COM\r$/m, "BOAM.COM\r\nSAVESCR.COM\r\nREN SCREEN.BIN SCREEN2.BIN\r");
-        return { ...file, contents: new TextEncoder().encode(bat) };
-    };
-    let dos;
-    Object.defineProperty(window, "Dos", {
-        configurable: true,
-        get: () => dos,
-        set: (player) => {
-            dos = (element, options) =>
-                player(element, {
-                    ...options,
-                    dosboxConf: options.dosboxConf.replace(/^BOAM\.COM$/m, "BOAM.COM\nSAVESCR.COM"),
-                    initFs: [...options.initFs.map((f) => (f.path === "AGAIN.BAT" ? after_again(f) : f)),
-                             { path: "SAVESCR.COM", contents: Uint8Array.from(savescr) }],
-                });
-        },
-    });
+    const encode = (text) => new TextEncoder().encode(text);
+    const decode = (bytes) => new TextDecoder().decode(bytes);
+    const start = emulators.dosboxWorker.bind(emulators);
+    emulators.dosboxWorker = (init, options) => start(init.map((entry) => {
+        if (entry.dosboxConf) {
+            return { ...entry, dosboxConf: entry.dosboxConf.replace(/^BOAM\.COM$/m, "BOAM.COM\nSAVESCR.COM") };
+        }
+        if (entry.path === "AGAIN.BAT") {
+            return { ...entry, contents: encode(decode(entry.contents).replace(
+                /^BOAM\.COM\r$/m, "BOAM.COM\r\nSAVESCR.COM SCREEN2.BIN\r")) };
+        }
+        return entry;
+    }).concat([{ path: "SAVESCR.COM", contents: Uint8Array.from(savescr) }]), options);
 }
 
 // build/web on 127.0.0.1, its index.html with the screen saver in front.
 export function serve_the_page() {
     const savescr = JSON.stringify(Array.from(fs.readFileSync(env.SAVESCR_PATH)));
-    return serve(env.WEB_ROOT, { head_script: `(${save_the_screen_after_the_program})(${savescr});` });
+    return serve(env.WEB_ROOT, { head_module: `(${save_the_screen_after_the_program})(${savescr});` });
 }
 
 export function program_running(page) {
@@ -86,7 +84,26 @@ export async function answer(page, answers) {
     }
 }
 
+// The screen that SAVESCR.COM saved to `name`, once the page's text view
+// shows the same rows: the frames and video memory check each other. Then a
+// key lets SAVESCR.COM go.
 export async function saved_screen(page, name) {
+    const rows = await video_memory(page, name);
+    const want = rows.map((row) => [...row].map((c) => characters[c.charCodeAt(0)]).join("").trimEnd());
+    let shown = [];
+    try {
+        await until("the text view to show the saved screen", async () => {
+            shown = (await page.evaluate(() => document.getElementById("screen-text").textContent)).split("\n");
+            return shown.length === 25 && shown.every((row, i) => row === want[i]);
+        }, guard_ms);
+    } catch {
+        assert.deepEqual(shown, want, "the text view, row by row, against video memory");
+    }
+    await page.press("Enter");
+    return rows;
+}
+
+async function video_memory(page, name) {
     // The harness's reader, run in the page against the page's player.
     const bytes = await page.evaluate(
         (reader, file, guard) => (0, eval)(`(${reader})`)(window.boamCommands, file, 4000, guard)

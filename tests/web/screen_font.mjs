@@ -1,0 +1,120 @@
+// Makes web/screen_font.js, the table by which the page reads the DOS text
+// screen out of the engine's frames: FONTGRID.COM shows the 256 codes, and
+// each glyph is taken as the engine draws it. The characters the codes stand
+// for come from iconv's code page 437.
+//
+//   node tests/web/screen_font.mjs      writes web/screen_font.js afresh
+//
+// The test of the table (screen_font.test.mjs) makes it again and compares.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import vm from "node:vm";
+import { createRequire } from "node:module";
+import { fileURLToPath } from "node:url";
+import { env, guard_ms, pause, temp_dir, until } from "./harness.mjs";
+
+export const table_path = fileURLToPath(new URL("../../web/screen_font.js", import.meta.url));
+
+const columns = 80;
+const cell = { width: 8, height: 16 };
+const cursor_cell = { row: 10, column: 0 }; // where FONTGRID.COM leaves the cursor
+
+// The engine's frames while FONTGRID.COM waits: the grid with the cursor
+// shown and with it hidden, as the cursor blinks.
+async function frames_of_the_grid() {
+    const engine = temp_dir();
+    const dist = path.join(env.JS_DOS_DIST, "emulators");
+    for (const name of ["emulators.js", "wdosbox.js", "wdosbox.wasm"]) {
+        fs.copyFileSync(path.join(dist, name), path.join(engine, name));
+    }
+    fs.writeFileSync(path.join(engine, "package.json"), '{ "type": "commonjs" }');
+    globalThis.require = createRequire(path.join(engine, "package.json"));
+    vm.runInThisContext(fs.readFileSync(path.join(engine, "emulators.js"), "utf8"));
+    globalThis.emulators.pathPrefix = engine + "/";
+    const conf = "[cpu]\ncycles=auto\n[autoexec]\n@echo off\nmount c .\nc:\nFONTGRID.COM\n";
+    const commands = await globalThis.emulators.dosboxNode([
+        { dosboxConf: conf, jsdosConf: { version: "8" } },
+        { path: "FONTGRID.COM", contents: Uint8Array.from(fs.readFileSync(env.FONTGRID_PATH)) },
+    ]);
+    const seen = new Map();
+    commands.events().onFrame((rgb) => {
+        if (rgb) {
+            seen.set(Buffer.from(rgb).toString("base64"), { rgb: Uint8Array.from(rgb),
+                                                           width: commands.width() });
+        }
+    });
+    try {
+        // Every glyph drawn, and the cursor seen both ways.
+        await until("the grid with the cursor shown and hidden", () =>
+            [...seen.values()].filter((f) => f.width === columns * cell.width &&
+                                             glyph_rows(f, 65).some((b) => b !== 0)).length >= 2,
+            guard_ms);
+        await pause(100);
+        return [...seen.values()].filter((f) => f.width === columns * cell.width);
+    } finally {
+        await commands.exit().catch(() => {});
+        fs.rmSync(engine, { recursive: true });
+    }
+}
+
+// A cell's pixels as 16 bytes, a bit a pixel, the leftmost the highest: lit
+// where the pixel differs from the black background.
+function cell_rows(frame, row, column) {
+    const rows = [];
+    for (let y = 0; y < cell.height; ++y) {
+        let bits = 0;
+        let at = ((row * cell.height + y) * frame.width + column * cell.width) * 3;
+        for (let x = 0; x < cell.width; ++x, at += 3) {
+            if (frame.rgb[at] | frame.rgb[at + 1] | frame.rgb[at + 2]) {
+                bits |= 0x80 >> x;
+            }
+        }
+        rows.push(bits);
+    }
+    return rows;
+}
+
+function glyph_rows(frame, code) {
+    return cell_rows(frame, Math.floor(code / columns), code % columns);
+}
+
+// What each code shows, in Unicode: iconv's code page 437 for the letters and
+// signs, and the pictures that the codes under 0x20 and 0x7F show on a DOS
+// screen, which iconv takes as control characters. 0x00 and 0xFF show blank.
+function code_page_437() {
+    const pictures = "\u0020\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A" +
+                     "\u266B\u263C\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192" +
+                     "\u2190\u221F\u2194\u25B2\u25BC";
+    const bytes = Buffer.from(Array.from({ length: 0x60 }, (_, i) => 0x20 + i).concat(
+        Array.from({ length: 0x80 }, (_, i) => 0x80 + i)));
+    const text = execFileSync("iconv", ["-f", "CP437", "-t", "UTF-8"], { input: bytes }).toString("utf8");
+    const chars = [...pictures, ...[...text].slice(0, 0x5F), "\u2302", ...[...text].slice(0x60)];
+    chars[0xFF] = " ";
+    return chars.join("");
+}
+
+export async function make_table() {
+    const frames = await frames_of_the_grid();
+    const glyphs = Buffer.from(Array.from({ length: 256 }, (_, code) => glyph_rows(frames[0], code)).flat());
+    const cursor = frames.map((f) => cell_rows(f, cursor_cell.row, cursor_cell.column))
+        .find((rows) => rows.some((b) => b !== 0));
+    const cursor_rows = cursor.flatMap((bits, y) => (bits === 0xFF ? [y] : []));
+    const unicode = code_page_437();
+    return `// Made by tests/web/screen_font.mjs from the engine's own frames; do not edit.
+// How the engine draws the DOS text screen: cells of 8 by 16 pixels, the
+// 256 glyphs of its font (16 bytes each, a bit a pixel, the leftmost the
+// highest, in base64), the pixel rows its cursor fills, and the character
+// that each code stands for.
+export const cell = { width: ${cell.width}, height: ${cell.height} };
+export const cursor_rows = [${cursor_rows.join(", ")}];
+export const glyphs = "${glyphs.toString("base64")}";
+export const characters = ${JSON.stringify(unicode)};
+`;
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+    fs.writeFileSync(table_path, await make_table());
+    console.log(`wrote ${table_path}`);
+    process.exit(0);
+}

@@ -1,0 +1,54 @@
+// What a screen reader should hear of the DOS screen: from one reading of it
+// to the next, the lines that are new and finished. A line is finished once
+// the cursor has left it: rows above the cursor's row no longer change,
+// while the cursor's own row may still be growing as DOS writes it or echoes
+// a key.
+//
+// A reading is { rows: 25 strings, cursor_row }. Lines that scrolled up keep
+// their order, so the rows finished before are found again, shifted up by as
+// many lines as were added. When none are found on a full screen, more lines
+// went by than a screen holds, and no count of them can be told from the
+// screen; so it is when a run of one repeated line goes on scrolling, as
+// 500 slogan lines do.
+const trimmed = (rows, end) => rows.slice(0, end).map((row) => row.trim());
+
+export function news(before, now) {
+    const finished = trimmed(now.rows, now.cursor_row);
+    if (!before) {
+        return { went_past: false, lines: finished.filter(Boolean) };
+    }
+    const old = trimmed(before.rows, before.cursor_row);
+    // The shifts that find every old finished row again, an old row at least.
+    const shifts = [];
+    for (let shift = 0; shift < old.length; ++shift) {
+        const kept = old.length - shift;
+        if (kept <= finished.length && old.slice(shift).every((row, i) => row === finished[i])) {
+            shifts.push(shift);
+        }
+    }
+    if (shifts.length === 0) {
+        // A screen cleared, or one that filled with lines never seen.
+        const full = now.cursor_row === now.rows.length - 1 && finished[0] !== "";
+        return { went_past: full, lines: finished.filter(Boolean) };
+    }
+    const added = finished.slice(old.length - shifts[0]);
+    // Several shifts fit only where one line repeats; if what was added goes
+    // on with that line, how many of it went by cannot be told.
+    const repeating = shifts.length > 1 && added.length > 0 && added[0] === old[old.length - 1];
+    return { went_past: repeating, lines: repeating ? finished.filter(Boolean) : added.filter(Boolean) };
+}
+
+// The screen as it stands, told briefly: a line repeated in a run once, with
+// the number of times.
+export function summary(lines) {
+    const told = [];
+    for (let i = 0; i < lines.length; ) {
+        let run = 1;
+        while (i + run < lines.length && lines[i + run] === lines[i]) {
+            ++run;
+        }
+        told.push(run > 1 ? `${lines[i]} (${run} times)` : lines[i]);
+        i += run;
+    }
+    return told;
+}

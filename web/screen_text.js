@@ -1,0 +1,88 @@
+// Reads the DOS text screen out of one of the engine's frames: each 8 by 16
+// cell's lit pixels, those that differ from the black background, are looked
+// up among the glyphs of the engine's own font. The page only ever shows
+// light grey on black, as BOAM.COM and the DOS prompt write it.
+import { cell, characters, cursor_rows, glyphs } from "./screen_font.js";
+
+export const columns = 80;
+export const rows = 25;
+const chars = [...characters];
+
+// A cell's pattern as a string of its 16 row bytes, and the glyphs by
+// pattern; the same pattern with the cursor's rows filled in, for a cell that
+// shows the cursor over its character.
+const key = (bytes) => String.fromCharCode(...bytes);
+const by_pattern = new Map();
+const under_cursor = new Map();
+{
+    const font = Uint8Array.from(atob(glyphs), (c) => c.charCodeAt(0));
+    for (let code = 255; code >= 0; --code) {
+        const pattern = font.slice(code * cell.height, (code + 1) * cell.height);
+        by_pattern.set(key(pattern), chars[code]); // the lowest code wins: 0x00, not 0xFF
+        for (const y of cursor_rows) {
+            pattern[y] = 0xFF;
+        }
+        const k = key(pattern);
+        under_cursor.set(k, [chars[code], ...(under_cursor.get(k) ?? []).filter((c) => c !== chars[code])]);
+    }
+}
+
+// The screen in `pixels` (`width` pixels a row, `step` bytes a pixel: 3 for
+// RGB, 4 for RGBA) as { rows: 25 strings, cursor: { row, column } or null }.
+// The cursor's cell reads as the character under it; where the cursor hides
+// what tells two characters apart (a space from "_", "g" from "q"), the one
+// `previous` had in that cell is kept. Null for a frame of another size.
+export function read_screen(pixels, width, height, step, previous = null) {
+    if (width !== columns * cell.width || height !== rows * cell.height) {
+        return null;
+    }
+    // One pass over the pixels, in the order they lie in memory, sets each
+    // cell's pattern bits; then each cell is looked up, a blank one at once.
+    patterns.fill(0);
+    for (let y = 0, p = 0; y < height; ++y) {
+        const row_base = ((y >> 4) * columns) * cell.height + (y & 15);
+        for (let x = 0; x < width; ++x, p += step) {
+            if (pixels[p] | pixels[p + 1] | pixels[p + 2]) {
+                patterns[row_base + (x >> 3) * cell.height] |= 0x80 >> (x & 7);
+            }
+        }
+    }
+    const text = [];
+    let cursor = null;
+    for (let row = 0, at = 0; row < rows; ++row) {
+        let shown = "";
+        for (let column = 0; column < columns; ++column, at += cell.height) {
+            const pattern = patterns.subarray(at, at + cell.height);
+            if (is_blank(pattern)) {
+                shown += " ";
+                continue;
+            }
+            const k = key(pattern);
+            let c = by_pattern.get(k);
+            if (c === undefined) {
+                const candidates = under_cursor.get(k);
+                if (candidates) {
+                    cursor = { row, column };
+                    const before = previous?.rows[row][column] ?? " ";
+                    c = candidates.includes(before) ? before : candidates[0];
+                } else {
+                    c = "\uFFFD";
+                }
+            }
+            shown += c;
+        }
+        text.push(shown);
+    }
+    return { rows: text, cursor };
+}
+
+const patterns = new Uint8Array(rows * columns * cell.height);
+
+function is_blank(pattern) {
+    for (let y = 0; y < pattern.length; ++y) {
+        if (pattern[y] !== 0) {
+            return false;
+        }
+    }
+    return true;
+}

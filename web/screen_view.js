@@ -1,0 +1,68 @@
+// The DOS screen for those who do not see the canvas: the 25 rows as text in
+// a <pre>, kept in step with each frame, and a log whose new entries a screen
+// reader reads out: each finished line once, in order, and the bell.
+import { news, summary } from "./screen_lines.js";
+import { read_screen } from "./screen_text.js";
+
+const kept_entries = 200; // the log's oldest entries go, so that it stays small
+
+export function make_screen_view({ text, log, frame }) {
+    let reading = null; // { rows, cursor }, the last frame read
+    let told = null; // { rows, cursor_row }, the last reading the log has caught up with
+    let cursor_row = null;
+
+    function say(line) {
+        const entry = document.createElement("p");
+        entry.textContent = line;
+        log.append(entry);
+        while (log.childElementCount > kept_entries) {
+            log.firstElementChild.remove();
+        }
+    }
+
+    return {
+        // A frame from the engine, RGB, `width` by `height` pixels: into the
+        // text view, and when the screen is `at_rest`, into the log; with
+        // `all_written`, every line on it counts as finished. A frame with a
+        // cell that shows no character of the font is torn, and the log
+        // waits for a whole one.
+        frame(pixels, width, height, at_rest, all_written = false) {
+            const now = read_screen(pixels, width, height, 3, reading);
+            if (!now) {
+                return;
+            }
+            reading = now;
+            const shown = now.rows.map((row) => row.trimEnd()).join("\n");
+            if (text.textContent !== shown) {
+                text.textContent = shown;
+            }
+            // Until the cursor has been seen, the last line with text in it
+            // may still be growing; while it blinks off, it stays where it was.
+            cursor_row = now.cursor?.row ?? cursor_row ??
+                         Math.max(0, now.rows.findLastIndex((row) => row.trim() !== ""));
+            if (!at_rest || now.rows.some((row) => row.includes("\uFFFD"))) {
+                return;
+            }
+            // What DOS wrote before an event such as the bell is written, though
+            // the cursor may not show yet where it went.
+            const last_line = now.rows.findLastIndex((row) => row.trim() !== "");
+            const finished_to = all_written ? Math.max(cursor_row, last_line + 1) : cursor_row;
+            const reading_for_log = { rows: now.rows, cursor_row: finished_to };
+            const { went_past, lines } = news(told, reading_for_log);
+            if (went_past) {
+                say("More lines went past than the screen holds. The screen now shows:");
+                summary(lines).forEach(say);
+            } else {
+                lines.forEach(say);
+            }
+            told = reading_for_log;
+        },
+        // The bell: said in the log, and shown as a flash of the screen's frame.
+        bell() {
+            say("bell");
+            frame.classList.remove("bell");
+            void frame.offsetWidth; // restarts the flash if one is still showing
+            frame.classList.add("bell");
+        },
+    };
+}
