@@ -4,6 +4,7 @@
 export function make_speaker(sample_rate) {
     let context = null;
     let next = 0;
+    let played = 0;
     const wake = () => {
         context ??= new AudioContext();
         context.resume().catch(() => {});
@@ -26,7 +27,9 @@ export function make_speaker(sample_rate) {
             next = Math.max(next, context.currentTime + 0.05);
             source.start(next);
             next += buffer.duration;
+            played += samples.length;
         },
+        played: () => played,
         state: () => context?.state ?? "not started",
     };
 }

@@ -8,7 +8,7 @@ import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { env, guard_ms } from "./harness.mjs";
 import { answer, check_requests, dialogue_rows, engine_screenshot, open_the_page, program_running,
-         saved_screen, serve_the_page } from "./page_session.mjs";
+         saved_screen, serve_the_page, told_until } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
 let server;
@@ -26,12 +26,15 @@ after(async () => {
 
 // Answers the program once, and with `again` once more after Run again;
 // returns the screen of each run.
-async function dialogue(t, answers, { again, screenshot } = {}) {
+async function dialogue(t, answers, { again, screenshot, log } = {}) {
     const page = await open_the_page(t, browser, server);
     try {
         await page.click("#dos");
         await answer(page, answers);
         const screens = [await saved_screen(page, "SCREEN.BIN")];
+        if (log) {
+            await log(page);
+        }
         if (screenshot) {
             fs.writeFileSync(screenshot, await page.evaluate(engine_screenshot, guard_ms), "base64");
         }
@@ -77,13 +80,56 @@ const cases = [
     { name: "a wrong digit taken back with Backspace", answers: ["40\n", "35\b\n"] },
 ];
 
+const report = ["The sum of your number and 2 is 42!",
+                "*********  The end of the boam and duv demonstration  *********",
+                "This program is brought to you by  B\u00d6\u00c4M DUV!"];
+const before_the_slogans = (count) => [
+    "Enter a number to be added to 2:", "40", "Enter the number of times to display a message:", count,
+    "This program uses boam and duv to add", "2 to an input number, and display count",
+    "messages, and beep.  The results are:", "bell"];
+
+// The log of the first dialogue: every line once, in order, and the bell
+// where it rang; and the sound, where the browser plays it.
+async function told_in_order(page) {
+    const entries = await told_until(page, report.at(-1));
+    assert.deepEqual(entries, [...before_the_slogans("3"), ...Array(3).fill("B\u00d6\u00c4M DUV!"), ...report]);
+    const sound = await page.evaluate(() => ({ state: window.boamSpeaker.state(),
+                                               played: window.boamSpeaker.played() }));
+    if (sound.state === "running") {
+        assert.ok(sound.played > 0, "the speaker played the bell");
+    } else {
+        console.log(`# ${engine}: the page's sound is ${sound.state}, as the browser keeps it`);
+    }
+}
+
 for (const c of cases) {
     test(`${engine}, ${c.name}: exactly the dialogue on the DOS screen`, async (t) => {
-        const first = c === cases[0] && engine === "chromium" ? env.SCREENSHOT_PATH : undefined;
-        const [rows] = await dialogue(t, c.answers, { screenshot: first });
+        const first = c === cases[0];
+        const [rows] = await dialogue(t, c.answers, {
+            screenshot: first && engine === "chromium" ? env.SCREENSHOT_PATH : undefined,
+            log: first ? told_in_order : undefined,
+        });
         assert.deepEqual(rows, forty_and_three);
     });
 }
+
+test(`${engine}: 500 slogan lines are told in brief, the screen as it stands, not line by line`, async (t) => {
+    await dialogue(t, ["40\n", "500\n"], {
+        log: async (page) => {
+            const entries = await told_until(page, report.at(-1));
+            const went_past = entries.indexOf("More lines went past than the screen holds. The screen now shows:");
+            const before = before_the_slogans("500");
+            assert.ok(went_past >= before.length, `the brief form:\n${entries.join("\n")}`);
+            assert.deepEqual(entries.slice(0, before.length), before);
+            // Slogan lines seen one by one before the rest went past are told so,
+            // never more than a screen of them.
+            const seen = entries.slice(before.length, went_past);
+            assert.ok(seen.length < 25 && seen.every((line) => line === "B\u00d6\u00c4M DUV!"), seen.join("\n"));
+            assert.match(entries[went_past + 1], /^B\u00d6\u00c4M DUV! \(\d+ times\)$/);
+            assert.deepEqual(entries.slice(went_past + 2), report);
+        },
+    });
+});
 
 test(`${engine}: Run again clears the screen, and a shorter second dialogue leaves nothing of the first`, async (t) => {
     const [first, second] = await dialogue(t, ["40\n", "3\n"], { again: ["7\n", "0\n"] });

@@ -4,6 +4,7 @@
 // redirected writes what build/boam writes.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
 import { launch, puppeteer } from "./browsers.mjs";
 import { dos_file, env, guard_ms, host_output, pause, run_in_node, with_retries } from "./harness.mjs";
@@ -166,3 +167,29 @@ test("on a phone held sideways: the screen and the answer field fit its height t
     assert.ok(together <= where.view_height, `${together} px of ${where.view_height}`);
     assert.ok(where.screen.height > where.view_height / 2, "the screen takes most of the height");
 });
+
+// axe-core's checks of WCAG 2.1 A and AA and its best practice, landmarks
+// among them, on the page as it stands once BOAM.COM asks its first question,
+// and with the screen shown as text.
+const axe_path = createRequire(import.meta.url).resolve("../../web/node_modules/axe-core/axe.min.js");
+
+for (const device of [undefined, phone]) {
+    test(`axe-core finds nothing ${device ? "on a phone" : "on a desktop"}, with the screen as text off and on`, async (t) => {
+        const page = await open_the_page(t, browser, server, { device });
+        try {
+            await page.puppeteer.addScriptTag({ path: axe_path });
+            for (const as_text of [false, true]) {
+                if (as_text) {
+                    await page.click("#as-text");
+                }
+                const result = await page.evaluate(() => axe.run(document, {
+                    runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] },
+                }));
+                const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`);
+                assert.deepEqual(found, [], `screen as text ${as_text ? "on" : "off"}`);
+            }
+        } finally {
+            await page.close();
+        }
+    });
+}

@@ -112,6 +112,23 @@ async function video_memory(page, name) {
     return screen_rows(Uint8Array.from(bytes));
 }
 
+// What the page's log has told a screen reader so far.
+export function told(page) {
+    return page.evaluate(() => [...document.querySelectorAll("#dos-log p")].map((p) => p.textContent));
+}
+
+// The log, once its last entry is `last`: it follows the screen when the
+// screen rests.
+export async function told_until(page, last) {
+    let entries = [];
+    try {
+        await until(`the log to tell ${last}`, async () => (entries = await told(page)).at(-1) === last);
+    } catch {
+        assert.fail(`the log never told ${JSON.stringify(last)}:\n${entries.join("\n")}`);
+    }
+    return entries;
+}
+
 // Nothing asked of another host, where the engine's driver tells, and
 // nothing the page's folder could not answer.
 export function check_requests(page, server) {

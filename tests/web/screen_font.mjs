@@ -22,7 +22,7 @@ const cursor_cell = { row: 10, column: 0 }; // where FONTGRID.COM leaves the cur
 
 // The engine's frames while FONTGRID.COM waits: the grid with the cursor
 // shown and with it hidden, as the cursor blinks.
-async function frames_of_the_grid() {
+export async function frames_of_the_grid() {
     const engine = temp_dir();
     const dist = path.join(env.JS_DOS_DIST, "emulators");
     for (const name of ["emulators.js", "wdosbox.js", "wdosbox.wasm"]) {
@@ -94,8 +94,7 @@ function code_page_437() {
     return chars.join("");
 }
 
-export async function make_table() {
-    const frames = await frames_of_the_grid();
+export async function make_table(frames) {
     const glyphs = Buffer.from(Array.from({ length: 256 }, (_, code) => glyph_rows(frames[0], code)).flat());
     const cursor = frames.map((f) => cell_rows(f, cursor_cell.row, cursor_cell.column))
         .find((rows) => rows.some((b) => b !== 0));
@@ -114,7 +113,7 @@ export const characters = ${JSON.stringify(unicode)};
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-    fs.writeFileSync(table_path, await make_table());
+    fs.writeFileSync(table_path, await make_table(await frames_of_the_grid()));
     console.log(`wrote ${table_path}`);
     process.exit(0);
 }

@@ -1,0 +1,60 @@
+// What the log tells a screen reader from one reading of the screen to the
+// next: each finished line once, in order; and when lines went past unseen,
+// the screen as it stands, told briefly.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { news, summary } from "../../web/screen_lines.js";
+
+const S = "     B\u00d6\u00c4M DUV!";
+// A reading: the rows from the top, blank below them, and the cursor's row.
+const screen = (lines, cursor_row) => ({
+    rows: [...lines, ...Array(25 - lines.length).fill("")].map((row) => row.padEnd(80)),
+    cursor_row,
+});
+const numbered = (from, to) => Array.from({ length: to - from }, (_, i) => `line ${from + i}`);
+
+test("each line is told once it is finished, in order", () => {
+    const prompt = ["", "", "     Enter a number to be added to 2:"];
+    const cases = [
+        { name: "the first reading: the prompt, the cursor under it",
+          before: null, now: screen([...prompt, "     "], 3), lines: ["Enter a number to be added to 2:"] },
+        { name: "a digit typed on the cursor's row is not finished",
+          before: screen([...prompt, "     "], 3), now: screen([...prompt, "     4"], 3), lines: [] },
+        { name: "Enter finishes it",
+          before: screen([...prompt, "     40"], 3), now: screen([...prompt, "     40", ""], 4), lines: ["40"] },
+        { name: "lines that scrolled up are not told again",
+          before: screen(numbered(0, 24), 24), now: screen(numbered(3, 27), 24), lines: numbered(24, 27) },
+        { name: "a cleared screen is told afresh",
+          before: screen(numbered(0, 24), 24), now: screen([...prompt, "     "], 3),
+          lines: ["Enter a number to be added to 2:"] },
+    ];
+    for (const c of cases) {
+        assert.deepEqual(news(c.before, c.now), { went_past: false, lines: c.lines }, c.name);
+    }
+});
+
+test("lines that went past unseen give the screen as it stands", () => {
+    const explained = ["     messages, and beep.  The results are:", ""];
+    const report = ["", "", "     The sum of your number and 2 is 42!"];
+    const cases = [
+        { name: "a full screen of lines never seen",
+          before: screen(numbered(0, 10), 10), now: screen(numbered(40, 64), 24),
+          want: { went_past: true, lines: numbered(40, 64) } },
+        { name: "a repeated line that goes on scrolling",
+          before: screen([...numbered(0, 20), ...explained, S, S], 24), now: screen(Array(24).fill(S), 24),
+          want: { went_past: true, lines: Array(24).fill(S.trim()) } },
+        { name: "the same repeated line, and nothing else, is nothing new",
+          before: screen(Array(24).fill(S), 24), now: screen(Array(24).fill(S), 24),
+          want: { went_past: false, lines: [] } },
+        { name: "after the repeated line, only what follows it",
+          before: screen(Array(24).fill(S), 24), now: screen([...Array(21).fill(S), ...report], 24),
+          want: { went_past: false, lines: ["The sum of your number and 2 is 42!"] } },
+    ];
+    for (const c of cases) {
+        assert.deepEqual(news(c.before, c.now), c.want, c.name);
+    }
+});
+
+test("the screen told briefly: a run of one line once, with its count", () => {
+    assert.deepEqual(summary(["a", "b", "b", "b", "c", "b"]), ["a", "b (3 times)", "c", "b"]);
+});
