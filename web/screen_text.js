@@ -4,6 +4,11 @@
 // light grey on black, as BOAM.COM and the DOS prompt write it.
 import { cell, characters, cursor_rows, glyphs } from "./screen_font.js";
 
+// The reading below is written for the engine's 8 by 16 cells.
+if (cell.width !== 8 || cell.height !== 16) {
+    throw new Error(`screen_font.js has cells of ${cell.width} by ${cell.height} pixels, not 8 by 16`);
+}
+
 export const columns = 80;
 export const rows = 25;
 const chars = [...characters];
@@ -11,7 +16,8 @@ const chars = [...characters];
 // A cell's pattern as a string of its 16 row bytes, and the glyphs by
 // pattern; the same pattern with the cursor's rows filled in, for a cell that
 // shows the cursor over its character.
-const key = (bytes) => String.fromCharCode(...bytes);
+const key = (b) => String.fromCharCode(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9],
+                                       b[10], b[11], b[12], b[13], b[14], b[15]);
 const by_pattern = new Map();
 const under_cursor = new Map();
 {

@@ -44,14 +44,16 @@ export async function frames_of_the_grid() {
                                                            width: commands.width() });
         }
     });
+    // A frame of the whole grid: its first and last glyphs with text in them
+    // drawn.
+    const whole = (f) => f.width === columns * cell.width &&
+                         [0x01, 0xFE].every((code) => glyph_rows(f, code).some((b) => b !== 0));
     try {
-        // Every glyph drawn, and the cursor seen both ways.
-        await until("the grid with the cursor shown and hidden", () =>
-            [...seen.values()].filter((f) => f.width === columns * cell.width &&
-                                             glyph_rows(f, 65).some((b) => b !== 0)).length >= 2,
-            guard_ms);
+        // The cursor seen both ways.
+        await until("the grid with the cursor shown and hidden",
+                    () => [...seen.values()].filter(whole).length >= 2, guard_ms);
         await pause(100);
-        return [...seen.values()].filter((f) => f.width === columns * cell.width);
+        return [...seen.values()].filter(whole);
     } finally {
         await commands.exit().catch(() => {});
         fs.rmSync(engine, { recursive: true });

@@ -51,7 +51,8 @@ function with_cursor_on(frame, code, rows) {
 
 test("under the cursor a character keeps its reading, where the cursor hides what tells it from another", async () => {
     const { cursor_rows } = await import("../../web/screen_font.js");
-    const frame = frames[0];
+    // The grid as it shows with the engine's own cursor blinked off.
+    const frame = frames.find((f) => !read_screen(f.rgb, f.width, 400, 3).cursor);
     const g = 0x67;
     const rgb = with_cursor_on(frame, g, cursor_rows);
     const plain = read_screen(frame.rgb, frame.width, 400, 3);

@@ -1,0 +1,40 @@
+// make bench: the time the page takes to read the DOS text screen out of one
+// of the engine's frames, on frames of FONTGRID.COM's screen (256 cells with
+// a glyph, the rest blank), and on one where every cell holds a glyph.
+//
+//   JS_DOS_DIST=web/node_modules/js-dos/dist FONTGRID_PATH=build/tests/FONTGRID.COM \
+//   node bench/decode.mjs
+import { read_screen } from "../web/screen_text.js";
+import { frames_of_the_grid } from "../tests/web/screen_font.mjs";
+
+const [grid] = await frames_of_the_grid();
+
+// Every cell of the screen a copy of one of the grid's 256 glyph cells.
+const full = new Uint8Array(grid.rgb.length);
+for (let cell = 0; cell < 2000; ++cell) {
+    const from = cell % 256;
+    for (let y = 0; y < 16; ++y) {
+        const source = ((Math.floor(from / 80) * 16 + y) * 640 + (from % 80) * 8) * 3;
+        const target = ((Math.floor(cell / 80) * 16 + y) * 640 + (cell % 80) * 8) * 3;
+        full.set(grid.rgb.subarray(source, source + 24), target);
+    }
+}
+
+function median_ms(rgb) {
+    for (let i = 0; i < 50; ++i) {
+        read_screen(rgb, 640, 400, 3);
+    }
+    const times = [];
+    for (let i = 0; i < 300; ++i) {
+        const start = process.hrtime.bigint();
+        read_screen(rgb, 640, 400, 3);
+        times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    }
+    times.sort((a, b) => a - b);
+    return times[times.length >> 1];
+}
+
+console.log(`reading the text screen from a frame (median of 300, Node ${process.version}):`);
+console.log(`  FONTGRID.COM's screen:    ${median_ms(grid.rgb).toFixed(2)} ms  (aim: at most 2 ms)`);
+console.log(`  every cell with a glyph:  ${median_ms(full).toFixed(2)} ms`);
+process.exit(0);
