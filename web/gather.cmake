@@ -13,6 +13,18 @@ file(COPY ${engine}/emulators.js ${engine}/wdosbox.js ${engine}/wdosbox.wasm
 file(READ ${SOURCE}/index.html page)
 file(SIZE ${PROGRAM} size)
 string(REPLACE "@BOAM_COM_SIZE@" "${size}" page "${page}")
+# The page's modules, fetched at once rather than one import after another.
+set(preloads "")
+foreach(module ${page_modules})
+  get_filename_component(name ${module} NAME)
+  string(APPEND preloads "  <link rel=\"modulepreload\" href=\"${name}\">\n")
+endforeach()
+string(STRIP "${preloads}" preloads)
+string(REPLACE "@MODULE_PRELOADS@" "  ${preloads}" page "${page}")
+# What the page downloads to start DOS, with the sizes its progress counts to.
+file(SIZE ${engine}/wdosbox.wasm wasm_size)
+file(SIZE ${engine}/wdosbox.js worker_size)
+string(REPLACE "@DOS_FILES@" "{ \"wasm\": { \"url\": \"engine/wdosbox.wasm\", \"size\": ${wasm_size} }, \"worker\": { \"url\": \"engine/wdosbox.js\", \"size\": ${worker_size} }, \"program\": { \"url\": \"BOAM.COM\", \"size\": ${size} } }" page "${page}")
 # boam.exe is offered where this build made it, and not spoken of elsewhere.
 set(exe_item "")
 if(WINDOWS_PROGRAM)

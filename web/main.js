@@ -6,6 +6,7 @@
 import { line_edit } from "./answer_line.js";
 import { make_bell_ear } from "./bell.js";
 import { key, key_events, keys_for } from "./keys.js";
+import { load_dos } from "./loader.js";
 import { make_screen_view } from "./screen_view.js";
 import { make_speaker } from "./speaker.js";
 
@@ -180,15 +181,64 @@ function hear_the_sound(commands, screen_view) {
     window.boamSpeaker = speaker;
 }
 
-const program = new Uint8Array(await (await fetch("BOAM.COM")).arrayBuffer());
-emulators.pathPrefix = new URL("engine/", location.href).href;
-// Kept on window for the page's tests, under a name of our own.
-commands = window.boamCommands = await emulators.dosboxWorker([
-    { dosboxConf: dosbox_conf, jsdosConf: { version: "8" } },
-    { path: "BOAM.COM", contents: program },
-    { path: "AGAIN.BAT", contents: new TextEncoder().encode(again_bat) },
-]);
-hear_the_sound(commands, show_frames(commands));
+// Until DOS runs, the screen tells how far loading has come, or what failed
+// and a way to try again: never a black box that waits for ever.
+const status = {
+    box: document.getElementById("dos-status"),
+    text: document.getElementById("loading-text"),
+    bar: document.getElementById("loading"),
+    failure: document.getElementById("failure"),
+    retry: document.getElementById("retry"),
+};
+const kilobytes = (bytes) => Math.round(bytes / 1024).toLocaleString("en");
+
+function show_progress(loaded, total) {
+    status.bar.max = total;
+    status.bar.value = loaded;
+    status.text.textContent = `Loading DOS… ${kilobytes(loaded)} of ${kilobytes(total)} KB`;
+}
+
+function show_failure(error) {
+    status.text.hidden = status.bar.hidden = true;
+    status.failure.textContent = `DOS could not be started: ${error.message}. ` +
+                                 "Check the connection, then try again.";
+    status.failure.hidden = status.retry.hidden = false;
+}
+
+async function start() {
+    status.box.hidden = false;
+    status.text.hidden = status.bar.hidden = false;
+    status.failure.hidden = status.retry.hidden = true;
+    status.text.textContent = "Loading DOS…";
+    status.bar.removeAttribute("value");
+    try {
+        const files = JSON.parse(document.getElementById("dos-files").textContent);
+        const dos = await load_dos(files, show_progress);
+        if (typeof emulators !== "object") {
+            throw new Error("the DOS engine's script (engine/emulators.js) could not be loaded");
+        }
+        // The engine takes its compiled code from this cache, and the script of
+        // its worker from the address it is given: both are here already.
+        window.compiled.WDOSBOX = Promise.resolve({ wasmModule: dos.wasm_module });
+        emulators.pathPrefix = "";
+        emulators.wdosboxJs = dos.worker_url;
+        // Kept on window for the page's tests, under a name of our own.
+        commands = window.boamCommands = await emulators.dosboxWorker([
+            { dosboxConf: dosbox_conf, jsdosConf: { version: "8" } },
+            { path: "BOAM.COM", contents: dos.program },
+            { path: "AGAIN.BAT", contents: new TextEncoder().encode(again_bat) },
+        ]);
+    } catch (error) {
+        show_failure(error);
+        return;
+    }
+    status.box.hidden = true;
+    hear_the_sound(commands, show_frames(commands));
+    watch_the_program();
+}
+
+status.retry.addEventListener("click", start);
+start();
 
 // The text view, shown under the canvas for everyone who asks for it.
 const as_text = document.getElementById("as-text");

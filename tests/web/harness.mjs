@@ -136,9 +136,9 @@ export async function read_when_complete(commands, name, size, guard = guard_ms)
 }
 
 // A static server for `root` on 127.0.0.1 that notes every request it could
-// not answer. A `head_module`, a module script put first in index.html, runs
-// after the page's plain scripts and before its own modules.
-export async function serve(root, { head_module } = {}) {
+// not answer. A `first_module`, put in index.html before the page's own
+// main.js, runs after the page's deferred scripts and before its modules.
+export async function serve(root, { first_module } = {}) {
     const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                     ".wasm": "application/wasm" };
     const log = { missing: [] };
@@ -153,9 +153,9 @@ export async function serve(root, { head_module } = {}) {
                 response.writeHead(404).end();
                 return;
             }
-            if (head_module && path.basename(file) === "index.html") {
-                data = data.toString("utf8").replace("<head>",
-                                                     `<head>\n<script type="module">${head_module}</script>`);
+            if (first_module && path.basename(file) === "index.html") {
+                const main = '<script type="module" src="main.js">';
+                data = data.toString("utf8").replace(main, `<script type="module">${first_module}</script>\n${main}`);
             }
             response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
             response.end(data);

@@ -35,7 +35,7 @@ function save_the_screen_after_the_program(savescr) {
 // build/web on 127.0.0.1, its index.html with the screen saver in front.
 export function serve_the_page() {
     const savescr = JSON.stringify(Array.from(fs.readFileSync(env.SAVESCR_PATH)));
-    return serve(env.WEB_ROOT, { head_module: `(${save_the_screen_after_the_program})(${savescr});` });
+    return serve(env.WEB_ROOT, { first_module: `(${save_the_screen_after_the_program})(${savescr});` });
 }
 
 export function program_running(page) {
