@@ -34,3 +34,13 @@ if(WINDOWS_PROGRAM)
 endif()
 string(REPLACE "@BOAM_EXE_ITEM@" "${exe_item}" page "${page}")
 file(WRITE ${TARGET}/index.html "${page}")
+
+# Each file also precompressed beside it, for the static hosts that serve a
+# .gz in its place (tools/serve_web.mjs does, as nginx's gzip_static does).
+file(GLOB_RECURSE served ${TARGET}/*)
+foreach(file ${served})
+  execute_process(COMMAND gzip -9 --keep --no-name --force ${file} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip could not compress ${file}")
+  endif()
+endforeach()

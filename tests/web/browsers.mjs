@@ -53,13 +53,15 @@ function firefox_options() {
 async function launch_puppeteer(options) {
     const browser = await puppeteer.launch({ headless: true, ...options });
     return {
-        async open(url, { device } = {}) {
+        // `before_load(page)` may set up the puppeteer page before it loads.
+        async open(url, { device, before_load } = {}) {
             const page = await browser.newPage();
             const requests = [];
             page.on("request", (request) => requests.push(request.url()));
             if (device) {
                 await page.emulate(puppeteer.KnownDevices[device]);
             }
+            await before_load?.(page);
             await page.goto(url);
             return {
                 requests,

@@ -6,6 +6,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { static_files } from "../../tools/serve_web.mjs";
 
 export const env = process.env;
 
@@ -135,32 +136,17 @@ export async function read_when_complete(commands, name, size, guard = guard_ms)
     }
 }
 
-// A static server for `root` on 127.0.0.1 that notes every request it could
-// not answer. A `first_module`, put in index.html before the page's own
-// main.js, runs after the page's deferred scripts and before its modules.
-export async function serve(root, { first_module } = {}) {
-    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-                    ".wasm": "application/wasm" };
+// The page's folder on 127.0.0.1, served as a static host serves it, noting
+// every request it could not answer. A `first_module`, put in index.html
+// before the page's own main.js, runs after the page's deferred scripts and
+// before its modules; `refuse(path)` answers 404 for what it names.
+export async function serve(root, { first_module, refuse } = {}) {
     const log = { missing: [] };
-    const server = http.createServer((request, response) => {
-        let file = path.join(root, decodeURIComponent(new URL(request.url, "http://h").pathname));
-        if (file.endsWith("/")) {
-            file = path.join(file, "index.html");
-        }
-        fs.readFile(file, (error, data) => {
-            if (error) {
-                log.missing.push(request.url);
-                response.writeHead(404).end();
-                return;
-            }
-            if (first_module && path.basename(file) === "index.html") {
-                const main = '<script type="module" src="main.js">';
-                data = data.toString("utf8").replace(main, `<script type="module">${first_module}</script>\n${main}`);
-            }
-            response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
-            response.end(data);
-        });
-    });
+    const main = '<script type="module" src="main.js">';
+    const rewrite_page = first_module &&
+        ((body) => body.toString("utf8").replace(main, `<script type="module">${first_module}</script>\n${main}`));
+    const server = http.createServer(static_files(root, { missing: (url) => log.missing.push(url), refuse,
+                                                          rewrite_page }));
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     return { url: `http://127.0.0.1:${server.address().port}/`, log, close: () => server.close() };
 }

@@ -7,7 +7,8 @@ import fs from "node:fs";
 import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
 import { launch, puppeteer } from "./browsers.mjs";
-import { dos_file, env, guard_ms, host_output, pause, run_in_node, with_retries } from "./harness.mjs";
+import { dos_file, env, guard_ms, host_output, pause, run_in_node, serve, until,
+         with_retries } from "./harness.mjs";
 import { answer, check_requests, dialogue_rows, engine_screenshot, open_the_page, program_running,
          saved_screen, second_prompt, serve_the_page, slogan, sum_line } from "./page_session.mjs";
 
@@ -193,3 +194,87 @@ for (const device of [undefined, phone]) {
         }
     });
 }
+
+// Loading: the screen tells how far it has come, from the real downloads,
+// until DOS runs.
+function record_the_progress() {
+    window.boamProgress = [];
+    new MutationObserver(() => {
+        const bar = document.getElementById("loading");
+        window.boamProgress.push({ value: bar.value, max: bar.max,
+                                   text: document.getElementById("loading-text").textContent });
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ["value", "max"] });
+}
+
+test("loading: the progress shows before DOS runs, moves forward to the whole, then gives way to the screen", async (t) => {
+    const page = await open_the_page(t, browser, server, {
+        before_load: (p) => p.evaluateOnNewDocument(record_the_progress),
+    });
+    try {
+        const seen = await page.evaluate(() => window.boamProgress);
+        const values = seen.map((p) => p.value);
+        assert.ok(new Set(values).size >= 3, `progress seen: ${values.join(", ")}`);
+        assert.ok(values.every((v, i) => i === 0 || v >= values[i - 1]), "it only moves forward");
+        assert.ok(values[0] < seen[0].max, "it starts short of the whole");
+        assert.equal(values.at(-1), seen.at(-1).max, "and reaches it");
+        assert.match(seen.at(-1).text, /^Loading DOS… [\d,]+ of [\d,]+ KB$/);
+        assert.equal(await page.evaluate(() => document.getElementById("dos-status").hidden), true);
+    } finally {
+        await page.close();
+    }
+});
+
+test("loading: with the engine's code missing, the screen says so in words and offers to try again", async () => {
+    const broken = await serve(env.WEB_ROOT, { refuse: (path) => path.endsWith("/wdosbox.wasm") });
+    const page = await browser.open(broken.url);
+    try {
+        const failure = () => page.evaluate(() => {
+            const box = document.getElementById("failure");
+            return !box.hidden && !document.getElementById("retry").hidden && box.textContent;
+        });
+        const said = await until("the failure to be shown", failure);
+        assert.match(said, /^DOS could not be started: .*wdosbox\.wasm.*404.*try again\.$/);
+        assert.equal(await page.evaluate(() => document.getElementById("loading").hidden), true,
+                     "no progress bar beside the failure");
+        const asked = broken.log.missing.length;
+        await page.click("#retry");
+        await until("a second try", () => broken.log.missing.length > asked);
+        assert.match(await until("the failure again", failure), /wdosbox\.wasm/);
+    } finally {
+        await page.close();
+        broken.close();
+    }
+});
+
+// A cold load on a slow phone network: every file DOS needs is asked for
+// before the first of them has arrived, so none waits for another. A check of
+// order, not of time.
+test("loading: on a slow network, every file DOS needs is requested before the first has finished", async (t) => {
+    const needed = ["engine/emulators.js", "engine/wdosbox.wasm", "engine/wdosbox.js", "BOAM.COM"];
+    const sent = new Map();
+    const finished = new Map();
+    const urls = new Map();
+    const page = await open_the_page(t, browser, server, {
+        before_load: async (p) => {
+            const cdp = await p.createCDPSession();
+            cdp.on("Network.requestWillBeSent", (e) => {
+                urls.set(e.requestId, e.request.url);
+                sent.set(e.request.url, e.timestamp);
+            });
+            cdp.on("Network.loadingFinished", (e) => finished.set(urls.get(e.requestId), e.timestamp));
+            await cdp.send("Network.enable");
+            await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+            await cdp.send("Network.emulateNetworkConditions", {
+                offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+        },
+    });
+    try {
+        const at = (map) => needed.map((name) => map.get(server.url + name));
+        assert.ok(at(sent).every((time) => time !== undefined), `requested: ${[...sent.keys()].join(", ")}`);
+        const first_finished = Math.min(...at(finished).filter((time) => time !== undefined));
+        assert.ok(Math.max(...at(sent)) < first_finished,
+                  needed.map((name, i) => `${name}: sent ${at(sent)[i]}, finished ${at(finished)[i]}`).join("\n"));
+    } finally {
+        await page.close();
+    }
+});
