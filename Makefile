@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run setup complete web test test-sanitize fuzz check bench clean
+.PHONY: all run setup complete web test test-sanitize fuzz check bench bench-web clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -52,6 +52,12 @@ fuzz: setup
 # build/boam against a program that makes only the write calls (hyperfine).
 bench: all
 	bench/run.sh $(BUILD)
+
+# The web page loaded cold, from 127.0.0.1 and on two throttled phone
+# networks, in Chromium (BENCH_RUNS runs each).
+BENCH_RUNS ?= 5
+bench-web: web
+	node bench/web_load.mjs --runs $(BENCH_RUNS) $(BUILD)/web
 
 # Static checks over src/: clang-tidy, with the host's compile commands and
 # the DOS and Windows backends' own flags, and cppcheck. clang takes the C++

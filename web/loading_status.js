@@ -1,0 +1,39 @@
+// Until DOS runs, the screen tells how far loading has come, or what failed
+// and a way to try again: never a black box that waits for ever.
+const status = {
+    box: document.getElementById("dos-status"),
+    text: document.getElementById("loading-text"),
+    bar: document.getElementById("loading"),
+    failure: document.getElementById("failure"),
+    retry: document.getElementById("retry"),
+};
+const kilobytes = (bytes) => Math.round(bytes / 1024).toLocaleString("en");
+
+export function show_progress(loaded, total) {
+    status.bar.max = total;
+    status.bar.value = loaded;
+    status.text.textContent = `Loading DOS… ${kilobytes(loaded)} of ${kilobytes(total)} KB`;
+}
+
+export function show_failure(error) {
+    status.text.hidden = status.bar.hidden = true;
+    status.failure.textContent = `DOS could not be started: ${error.message}. ` +
+                                 "Check the connection, then try again.";
+    status.failure.hidden = status.retry.hidden = false;
+}
+
+export function on_retry(start) {
+    status.retry.addEventListener("click", start);
+}
+
+export function show_loading() {
+    status.box.hidden = false;
+    status.text.hidden = status.bar.hidden = false;
+    status.failure.hidden = status.retry.hidden = true;
+    status.text.textContent = "Loading DOS…";
+    status.bar.removeAttribute("value");
+}
+
+export function show_running() {
+    status.box.hidden = true;
+}
