@@ -46,7 +46,13 @@ export function make_screen_view({ text, log, frame }) {
             // What DOS wrote before an event such as the bell is written, though
             // the cursor may not show yet where it went.
             const last_line = now.rows.findLastIndex((row) => row.trim() !== "");
-            const finished_to = all_written ? Math.max(cursor_row, last_line + 1) : cursor_row;
+            let finished_to = all_written ? Math.max(cursor_row, last_line + 1) : cursor_row;
+            // A line once finished stays so while the screen above the cursor
+            // has not moved, whatever a cursor shown late says.
+            if (told && finished_to < told.cursor_row &&
+                now.rows.slice(0, told.cursor_row).every((row, i) => row === told.rows[i])) {
+                finished_to = told.cursor_row;
+            }
             const reading_for_log = { rows: now.rows, cursor_row: finished_to };
             const { went_past, lines } = news(told, reading_for_log);
             if (went_past) {
