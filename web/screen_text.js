@@ -37,56 +37,109 @@ const under_cursor = new Map();
 // RGB, 4 for RGBA) as { rows: 25 strings, cursor: { row, column } or null }.
 // The cursor's cell reads as the character under it; where the cursor hides
 // what tells two characters apart (a space from "_", "g" from "q"), the one
-// `previous` had in that cell is kept. Null for a frame of another size.
-export function read_screen(pixels, width, height, step, previous = null) {
+// `previous` had in that cell is kept. A row for which `unchanged(row)` holds
+// is taken from `previous` as it stands. Null for a frame of another size.
+export function read_screen(pixels, width, height, step, previous = null, unchanged = () => false) {
     if (width !== columns * cell.width || height !== rows * cell.height) {
         return null;
     }
-    // One pass over the pixels, in the order they lie in memory, sets each
-    // cell's pattern bits; then each cell is looked up, a blank one at once.
-    patterns.fill(0);
-    for (let y = 0, p = 0; y < height; ++y) {
-        const row_base = ((y >> 4) * columns) * cell.height + (y & 15);
-        for (let x = 0; x < width; ++x, p += step) {
-            if (pixels[p] | pixels[p + 1] | pixels[p + 2]) {
-                patterns[row_base + (x >> 3) * cell.height] |= 0x80 >> (x & 7);
-            }
-        }
-    }
     const text = [];
     let cursor = null;
-    for (let row = 0, at = 0; row < rows; ++row) {
-        let shown = "";
-        for (let column = 0; column < columns; ++column, at += cell.height) {
-            const pattern = patterns.subarray(at, at + cell.height);
-            if (is_blank(pattern)) {
-                shown += " ";
-                continue;
-            }
-            const k = key(pattern);
-            let c = by_pattern.get(k);
-            if (c === undefined) {
-                const candidates = under_cursor.get(k);
-                if (candidates) {
-                    cursor = { row, column };
-                    const before = previous?.rows[row][column] ?? " ";
-                    c = candidates.includes(before) ? before : candidates[0];
-                } else {
-                    c = "\uFFFD";
-                }
-            }
-            shown += c;
+    for (let row = 0; row < rows; ++row) {
+        if (previous && unchanged(row)) {
+            text.push(previous.rows[row]);
+            cursor = previous.cursor?.row === row ? previous.cursor : cursor;
+            continue;
         }
-        text.push(shown);
+        const shown = read_row(pixels, width, step, row, previous?.rows[row]);
+        text.push(shown.text);
+        cursor = shown.cursor_column === null ? cursor : { row, column: shown.cursor_column };
     }
     return { rows: text, cursor };
 }
 
-const patterns = new Uint8Array(rows * columns * cell.height);
+// Each cell's pattern of the row being read.
+const patterns = new Uint8Array(columns * cell.height);
+
+function read_row(pixels, width, step, row, before = "") {
+    // One pass over the row's pixels, in the order they lie in memory, sets
+    // each cell's pattern bits; then each cell is looked up, a blank one at
+    // once.
+    patterns.fill(0);
+    for (let y = 0, p = row * cell.height * width * step; y < cell.height; ++y) {
+        for (let x = 0; x < width; ++x, p += step) {
+            if (pixels[p] | pixels[p + 1] | pixels[p + 2]) {
+                patterns[(x >> 3) * cell.height + y] |= 0x80 >> (x & 7);
+            }
+        }
+    }
+    let text = "";
+    let cursor_column = null;
+    for (let column = 0, at = 0; column < columns; ++column, at += cell.height) {
+        const pattern = patterns.subarray(at, at + cell.height);
+        if (is_blank(pattern)) {
+            text += " ";
+            continue;
+        }
+        const k = key(pattern);
+        let c = by_pattern.get(k);
+        if (c === undefined) {
+            const candidates = under_cursor.get(k);
+            if (candidates) {
+                cursor_column = column;
+                const was = before[column] ?? " ";
+                c = candidates.includes(was) ? was : candidates[0];
+            } else {
+                c = "\uFFFD";
+            }
+        }
+        text += c;
+    }
+    return { text, cursor_column };
+}
 
 function is_blank(pattern) {
     for (let y = 0; y < pattern.length; ++y) {
         if (pattern[y] !== 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads frame after frame, each text row only when its pixels changed since
+// the frame before: while the page is idle, only the cursor's blinking
+// changes the frame, and only the cursor's row is read again.
+export function make_screen_reader() {
+    let last = null; // a copy of the pixels of the frame last read
+    let reading = null;
+    return (pixels, width, height, step) => {
+        const now_words = words(pixels);
+        const last_words = last && last.length === pixels.length ? words(last) : null;
+        const row_words = (cell.height * width * step) / 4;
+        const same = now_words && last_words
+            ? (row) => equal(now_words, last_words, row * row_words, (row + 1) * row_words)
+            : () => false;
+        const now = read_screen(pixels, width, height, step, reading, same);
+        if (now) {
+            last = last?.length === pixels.length ? last : new Uint8Array(pixels.length);
+            last.set(pixels);
+            reading = now;
+        }
+        return now;
+    };
+}
+
+// The bytes four at a time, for a quick comparison, where they allow it.
+function words(bytes) {
+    return bytes.byteOffset % 4 === 0 && bytes.length % 4 === 0
+        ? new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4)
+        : null;
+}
+
+function equal(a, b, from, to) {
+    for (let i = from; i < to; ++i) {
+        if (a[i] !== b[i]) {
             return false;
         }
     }

@@ -2,12 +2,12 @@
 // a <pre>, kept in step with each frame, and a log whose new entries a screen
 // reader reads out: each finished line once, in order, and the bell.
 import { news, summary } from "./screen_lines.js";
-import { read_screen } from "./screen_text.js";
+import { make_screen_reader } from "./screen_text.js";
 
 const kept_entries = 200; // the log's oldest entries go, so that it stays small
 
 export function make_screen_view({ text, log, frame }) {
-    let reading = null; // { rows, cursor }, the last frame read
+    const read = make_screen_reader();
     let told = null; // { rows, cursor_row }, the last reading the log has caught up with
     let cursor_row = null;
 
@@ -27,11 +27,10 @@ export function make_screen_view({ text, log, frame }) {
         // cell that shows no character of the font is torn, and the log
         // waits for a whole one.
         frame(pixels, width, height, at_rest, all_written = false) {
-            const now = read_screen(pixels, width, height, 3, reading);
+            const now = read(pixels, width, height, 3);
             if (!now) {
                 return;
             }
-            reading = now;
             const shown = now.rows.map((row) => row.trimEnd()).join("\n");
             if (text.textContent !== shown) {
                 text.textContent = shown;

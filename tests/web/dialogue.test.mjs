@@ -33,7 +33,7 @@ async function dialogue(t, answers, { again, screenshot, log } = {}) {
         await answer(page, answers);
         const screens = [await saved_screen(page, "SCREEN.BIN")];
         if (log) {
-            await log(page);
+            await log(page, t);
         }
         if (screenshot) {
             fs.writeFileSync(screenshot, await page.evaluate(engine_screenshot, guard_ms), "base64");
@@ -90,7 +90,7 @@ const before_the_slogans = (count) => [
 
 // The log of the first dialogue: every line once, in order, and the bell
 // where it rang; and the sound, where the browser plays it.
-async function told_in_order(page) {
+async function told_in_order(page, t) {
     const entries = await told_until(page, report.at(-1));
     assert.deepEqual(entries, [...before_the_slogans("3"), ...Array(3).fill("B\u00d6\u00c4M DUV!"), ...report]);
     const sound = await page.evaluate(() => ({ state: window.boamSpeaker.state(),
@@ -98,7 +98,7 @@ async function told_in_order(page) {
     if (sound.state === "running") {
         assert.ok(sound.played > 0, "the speaker played the bell");
     } else {
-        console.log(`# ${engine}: the page's sound is ${sound.state}, as the browser keeps it`);
+        t.diagnostic(`${engine}: the page's sound is ${sound.state}, as the browser keeps it`);
     }
 }
 

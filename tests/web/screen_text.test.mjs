@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import { before, test } from "node:test";
 import { characters } from "../../web/screen_font.js";
-import { read_screen } from "../../web/screen_text.js";
+import { make_screen_reader, read_screen } from "../../web/screen_text.js";
 import { frames_of_the_grid, make_table, table_path } from "./screen_font.mjs";
 
 const chars = [...characters];
@@ -72,4 +72,15 @@ test("under the cursor a character keeps its reading, where the cursor hides wha
 
 test("a frame of another size is not read", () => {
     assert.equal(read_screen(new Uint8Array(720 * 400 * 3), 720, 400, 3), null);
+});
+
+test("frame after frame, the rows that did not change read as before, and the cursor follows its blinking", () => {
+    const shown = frames.find((f) => read_screen(f.rgb, f.width, 400, 3).cursor);
+    const hidden = frames.find((f) => !read_screen(f.rgb, f.width, 400, 3).cursor);
+    const read = make_screen_reader();
+    for (const [frame, cursor] of [[hidden, null], [shown, { row: 10, column: 0 }], [hidden, null],
+                                   [shown, { row: 10, column: 0 }]]) {
+        const screen = read(Uint8Array.from(frame.rgb), frame.width, 400, 3);
+        assert.deepEqual(screen, { rows: grid_rows(), cursor });
+    }
 });
