@@ -87,9 +87,12 @@ async function start() {
 on_retry(start);
 start();
 
-// The text view, shown under the canvas for everyone who asks for it.
+// The text view, shown under the canvas for everyone who asks for it. Shown,
+// it takes the keyboard's focus, so that a keyboard alone can scroll its 80
+// columns on a narrow screen; unseen, it stays out of the way of Tab.
 const as_text = element("as-text");
 as_text.addEventListener("change", () => {
     element("screen-as-text").classList.toggle("shown", as_text.checked);
     element("screen-text-name").classList.toggle("shown", as_text.checked);
+    element("screen-text").tabIndex = as_text.checked ? 0 : -1;
 });

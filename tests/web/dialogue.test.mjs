@@ -93,6 +93,8 @@ const before_the_slogans = (count) => [
 async function told_in_order(page, t) {
     const entries = await told_until(page, report.at(-1));
     assert.deepEqual(entries, [...before_the_slogans("3"), ...Array(3).fill("B\u00d6\u00c4M DUV!"), ...report]);
+    assert.ok(await page.evaluate(() => document.getElementById("dos").classList.contains("bell")),
+              "the screen's frame flashed for the bell");
     const sound = await page.evaluate(() => ({ state: window.boamSpeaker.state(),
                                                played: window.boamSpeaker.played() }));
     if (sound.state === "running") {
