@@ -8,6 +8,7 @@ import { make_screen_view } from "./screen_view.js";
 // frame.
 const read_every_ms = 250;
 const rest_ms = 100;
+const bell_wait_ms = 50;
 
 // `commands`: the engine's; `screen`: the element around the canvas, whose
 // frame flashes for the bell. Returns { bell() }, for the bell's ring.
@@ -68,13 +69,16 @@ export function show_frames(commands, { canvas, screen, text, log }) {
         }
     });
     // The bell rings between two pieces of text: the log catches up with the
-    // screen before it tells of the bell. DOS waits while the bell sounds, so
-    // the screen holds still then.
+    // screen before it tells of the bell. DOS waits while the bell sounds, a
+    // third of a second, so the screen holds still then; the frame of what
+    // was written just before the bell may come a little after its sound.
     return {
         bell() {
-            clearTimeout(rest_timer);
-            read(true, true);
-            view.bell();
+            setTimeout(() => {
+                clearTimeout(rest_timer);
+                read(true, true);
+                view.bell();
+            }, bell_wait_ms);
         },
     };
 }
