@@ -140,7 +140,7 @@ async function layout(device) {
     const page = await browser.open(server.url, { device });
     try {
         await page.puppeteer.waitForFunction(() => window.boamCommands !== undefined, { timeout: guard_ms });
-        return await page.evaluate(() => {
+        const where = await page.evaluate(() => {
             const box = (id) => document.getElementById(id).getBoundingClientRect();
             const body = getComputedStyle(document.body);
             return { page_width: document.documentElement.scrollWidth, view_width: innerWidth,
@@ -148,6 +148,14 @@ async function layout(device) {
                      content_width: document.body.clientWidth - parseFloat(body.paddingLeft) -
                                     parseFloat(body.paddingRight) };
         });
+        // The screen as text, a full row of 80 columns, scrolls within its own
+        // box.
+        await page.click("#as-text");
+        where.page_width_as_text = await page.evaluate(() => {
+            document.getElementById("screen-text").textContent = "\u2588".repeat(80);
+            return document.documentElement.scrollWidth;
+        });
+        return where;
     } finally {
         await page.close();
     }
@@ -157,6 +165,8 @@ test("on a phone held upright: nothing runs past its width, and the screen takes
     const where = await layout(phone);
     assert.equal(where.view_width, 390);
     assert.ok(where.page_width <= where.view_width, `the page is ${where.page_width} px wide`);
+    assert.ok(where.page_width_as_text <= where.view_width,
+              `with the screen as text the page is ${where.page_width_as_text} px wide`);
     assert.ok(Math.abs(where.screen.width - where.content_width) < 1,
               `the screen is ${where.screen.width} px of ${where.content_width}`);
 });
