@@ -4,26 +4,11 @@
 // file) and writes what the shell printed and the files read back (base64)
 // to the result file, then ends at once.
 import fs from "node:fs";
-import path from "node:path";
-import vm from "node:vm";
-import { createRequire } from "node:module";
-import { read_when_complete, temp_dir, until } from "./harness.mjs";
+import { engine_in_node, read_when_complete, until } from "./harness.mjs";
 
 const job = JSON.parse(fs.readFileSync(0, "utf8"));
 
-// The engine scripts are CommonJS, and the player's package says "module",
-// so they are run from a folder of their own.
-const engine = temp_dir();
-for (const name of fs.readdirSync(job.dist)) {
-    if (/^(emulators|wdosbox|wdosbox-x)\.(js|wasm)$/.test(name)) {
-        fs.copyFileSync(path.join(job.dist, name), path.join(engine, name));
-    }
-}
-fs.writeFileSync(path.join(engine, "package.json"), '{ "type": "commonjs" }');
-globalThis.require = createRequire(path.join(engine, "package.json"));
-vm.runInThisContext(fs.readFileSync(path.join(engine, "emulators.js"), "utf8"));
-const emulators = globalThis.emulators;
-emulators.pathPrefix = engine + "/";
+const { emulators, folder } = engine_in_node(job.dist);
 
 // `exit` in the autoexec does not end the engine: the batch echoes a marker
 // when it is done, and this process ends once it has seen it.
@@ -44,6 +29,6 @@ const contents = {};
 for (const name of job.read) {
     contents[name] = Buffer.from(await read_when_complete(commands, name)).toString("base64");
 }
-fs.rmSync(engine, { recursive: true });
+fs.rmSync(folder, { recursive: true });
 fs.writeFileSync(job.result_path, JSON.stringify({ printed, contents }));
 process.exit(0);

@@ -6,6 +6,8 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import vm from "node:vm";
+import { createRequire } from "node:module";
 import { static_files } from "../../tools/serve_web.mjs";
 
 export const env = process.env;
@@ -29,6 +31,23 @@ export function on_path(name) {
 
 export function temp_dir() {
     return fs.mkdtempSync(path.join(os.tmpdir(), "boam-web-"));
+}
+
+// The player's engine, loaded into this process from `dist`, its folder of
+// engines. The engine scripts are CommonJS, and the player's package says
+// "module", so they run from a folder of their own, which the caller removes.
+export function engine_in_node(dist) {
+    const folder = temp_dir();
+    for (const name of fs.readdirSync(dist)) {
+        if (/^(emulators|wdosbox|wdosbox-x)\.(js|wasm)$/.test(name)) {
+            fs.copyFileSync(path.join(dist, name), path.join(folder, name));
+        }
+    }
+    fs.writeFileSync(path.join(folder, "package.json"), '{ "type": "commonjs" }');
+    globalThis.require = createRequire(path.join(folder, "package.json"));
+    vm.runInThisContext(fs.readFileSync(path.join(folder, "emulators.js"), "utf8"));
+    globalThis.emulators.pathPrefix = folder + "/";
+    return { emulators: globalThis.emulators, folder };
 }
 
 // What build/boam writes to a file for the same input.

@@ -9,10 +9,8 @@
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import vm from "node:vm";
-import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
-import { env, guard_ms, pause, temp_dir, until } from "./harness.mjs";
+import { engine_in_node, env, guard_ms, pause, until } from "./harness.mjs";
 
 export const table_path = fileURLToPath(new URL("../../web/screen_font.js", import.meta.url));
 
@@ -23,17 +21,9 @@ const cursor_cell = { row: 10, column: 0 }; // where FONTGRID.COM leaves the cur
 // The engine's frames while FONTGRID.COM waits: the grid with the cursor
 // shown and with it hidden, as the cursor blinks.
 export async function frames_of_the_grid() {
-    const engine = temp_dir();
-    const dist = path.join(env.JS_DOS_DIST, "emulators");
-    for (const name of ["emulators.js", "wdosbox.js", "wdosbox.wasm"]) {
-        fs.copyFileSync(path.join(dist, name), path.join(engine, name));
-    }
-    fs.writeFileSync(path.join(engine, "package.json"), '{ "type": "commonjs" }');
-    globalThis.require = createRequire(path.join(engine, "package.json"));
-    vm.runInThisContext(fs.readFileSync(path.join(engine, "emulators.js"), "utf8"));
-    globalThis.emulators.pathPrefix = engine + "/";
+    const { emulators, folder } = engine_in_node(path.join(env.JS_DOS_DIST, "emulators"));
     const conf = "[cpu]\ncycles=auto\n[autoexec]\n@echo off\nmount c .\nc:\nFONTGRID.COM\n";
-    const commands = await globalThis.emulators.dosboxNode([
+    const commands = await emulators.dosboxNode([
         { dosboxConf: conf, jsdosConf: { version: "8" } },
         { path: "FONTGRID.COM", contents: Uint8Array.from(fs.readFileSync(env.FONTGRID_PATH)) },
     ]);
@@ -56,7 +46,7 @@ export async function frames_of_the_grid() {
         return [...seen.values()].filter(whole);
     } finally {
         await commands.exit().catch(() => {});
-        fs.rmSync(engine, { recursive: true });
+        fs.rmSync(folder, { recursive: true });
     }
 }
 
@@ -96,7 +86,7 @@ function code_page_437() {
     return chars.join("");
 }
 
-export async function make_table(frames) {
+export function make_table(frames) {
     const glyphs = Buffer.from(Array.from({ length: 256 }, (_, code) => glyph_rows(frames[0], code)).flat());
     const cursor = frames.map((f) => cell_rows(f, cursor_cell.row, cursor_cell.column))
         .find((rows) => rows.some((b) => b !== 0));
@@ -115,7 +105,7 @@ export const characters = ${JSON.stringify(unicode)};
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-    fs.writeFileSync(table_path, await make_table(await frames_of_the_grid()));
+    fs.writeFileSync(table_path, make_table(await frames_of_the_grid()));
     console.log(`wrote ${table_path}`);
     process.exit(0);
 }

@@ -14,8 +14,8 @@ before(async () => {
     frames = await frames_of_the_grid();
 });
 
-test("web/screen_font.js is what the engine draws today", async () => {
-    assert.equal(await make_table(frames), fs.readFileSync(table_path, "utf8"),
+test("web/screen_font.js is what the engine draws today", () => {
+    assert.equal(make_table(frames), fs.readFileSync(table_path, "utf8"),
                  "make the table again: node tests/web/screen_font.mjs");
 });
 
