@@ -19,9 +19,7 @@ import { createRequire } from "node:module";
 import { env, guard_ms, on_path, until } from "./harness.mjs";
 
 const require = createRequire(new URL("../../web/", import.meta.url));
-export const puppeteer = require("puppeteer-core");
-
-export const engines = ["chromium", "firefox", "webkit"];
+const puppeteer = require("puppeteer-core");
 
 function profile_dir(name) {
     return fs.mkdtempSync(`/tmp/boam-${name}-`);

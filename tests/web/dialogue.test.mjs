@@ -7,8 +7,8 @@ import fs from "node:fs";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { env, guard_ms } from "./harness.mjs";
-import { answer, check_requests, dialogue_rows, engine_screenshot, open_the_page, program_running,
-         saved_screen, serve_the_page, told_until } from "./page_session.mjs";
+import { dialogue, dialogue_rows, engine_screenshot, open_the_page, serve_the_page,
+         told_until } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
 let server;
@@ -24,48 +24,24 @@ after(async () => {
     server?.close();
 });
 
-// Answers the program once, and with `again` once more after Run again;
-// returns the screen of each run.
-async function dialogue(t, answers, { again, screenshot, log } = {}) {
+// A visit: a click on the screen, then the dialogue, and with `again` a
+// second after Run again; returns the screen of each run.
+async function visit(t, answers, { again, screenshot, log } = {}) {
     const page = await open_the_page(t, browser, server);
     try {
         await page.click("#dos");
-        await answer(page, answers);
-        const screens = [await saved_screen(page, "SCREEN.BIN")];
-        if (log) {
-            await log(page, t);
-        }
-        if (screenshot) {
-            fs.writeFileSync(screenshot, await page.evaluate(engine_screenshot, guard_ms), "base64");
-        }
-        if (again) {
-            await until_shown(page, "#again");
-            await page.click("#again");
-            await program_running(page);
-            await answer(page, again);
-            screens.push(await saved_screen(page, "SCREEN2.BIN"));
-        }
-        check_requests(page, server);
-        return screens;
+        return await dialogue(page, server, answers, {
+            again,
+            after_first: async () => {
+                await log?.(page, t);
+                if (screenshot) {
+                    fs.writeFileSync(screenshot, await page.evaluate(engine_screenshot, guard_ms), "base64");
+                }
+            },
+        });
     } finally {
         await page.close();
     }
-}
-
-function until_shown(page, selector) {
-    return page.evaluate((s, guard) => new Promise((resolve, reject) => {
-        const end = Date.now() + guard;
-        const look = () => {
-            if (!document.querySelector(s).hidden) {
-                resolve(true);
-            } else if (Date.now() > end) {
-                reject(new Error(`${s} was never shown`));
-            } else {
-                setTimeout(look, 50);
-            }
-        };
-        look();
-    }), selector, guard_ms);
 }
 
 const forty_and_three = dialogue_rows("40", "3", 42, 3);
@@ -107,7 +83,7 @@ async function told_in_order(page, t) {
 for (const c of cases) {
     test(`${engine}, ${c.name}: exactly the dialogue on the DOS screen`, async (t) => {
         const first = c === cases[0];
-        const [rows] = await dialogue(t, c.answers, {
+        const [rows] = await visit(t, c.answers, {
             screenshot: first && engine === "chromium" ? env.SCREENSHOT_PATH : undefined,
             log: first ? told_in_order : undefined,
         });
@@ -116,7 +92,7 @@ for (const c of cases) {
 }
 
 test(`${engine}: 500 slogan lines are told in brief, the screen as it stands, not line by line`, async (t) => {
-    await dialogue(t, ["40\n", "500\n"], {
+    await visit(t, ["40\n", "500\n"], {
         log: async (page) => {
             const entries = await told_until(page, report.at(-1));
             const went_past = entries.indexOf("More lines went past than the screen holds. The screen now shows:");
@@ -134,7 +110,7 @@ test(`${engine}: 500 slogan lines are told in brief, the screen as it stands, no
 });
 
 test(`${engine}: Run again clears the screen, and a shorter second dialogue leaves nothing of the first`, async (t) => {
-    const [first, second] = await dialogue(t, ["40\n", "3\n"], { again: ["7\n", "0\n"] });
+    const [first, second] = await visit(t, ["40\n", "3\n"], { again: ["7\n", "0\n"] });
     assert.deepEqual(first, forty_and_three);
     assert.deepEqual(second, dialogue_rows("7", "0", 9, 0));
 });

@@ -6,11 +6,11 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
-import { launch, puppeteer } from "./browsers.mjs";
-import { dos_file, env, guard_ms, host_output, pause, run_in_node, serve, until,
+import { launch } from "./browsers.mjs";
+import { dos_file, env, guard_ms, host_output, run_in_node, serve, until,
          with_retries } from "./harness.mjs";
-import { answer, check_requests, dialogue_rows, engine_screenshot, open_the_page, program_running,
-         saved_screen, second_prompt, serve_the_page, slogan, sum_line } from "./page_session.mjs";
+import { dialogue, dialogue_rows, engine_screenshot, open_the_page, second_prompt, serve_the_page,
+         slogan, sum_line } from "./page_session.mjs";
 
 let server;
 let browser;
@@ -40,12 +40,10 @@ for (const c of console_cases) {
         const page = await open_the_page(t, browser, server);
         try {
             await page.click("#dos");
-            await answer(page, c.lines);
-            const rows = await saved_screen(page, "SCREEN.BIN");
+            const [rows] = await dialogue(page, server, c.lines);
             assert.ok(rows.includes(second_prompt), "the second question is on the screen");
             assert.equal(rows.filter((row) => row === slogan).length, c.slogans, "slogan lines");
             assert.ok(rows.includes(sum_line(c.sum)), `the screen reports ${c.sum}:\n${rows.join("\n")}`);
-            check_requests(page, server);
         } finally {
             await page.close();
         }
@@ -73,49 +71,34 @@ for (const input of redirected_inputs) {
 
 const phone = "iPhone 13"; // held upright: 390 px wide, touch, no physical keyboard
 
-// As a phone's on-screen keyboard types: each character as text input with
-// no key event of its own; Enter and Backspace ("\b") as keys.
-async function type_as_a_phone(page, lines) {
-    for (const line of lines) {
-        for (const c of line) {
-            if (c === "\n") {
-                await page.press("Enter");
-            } else if (c === "\b") {
-                await page.press("Backspace");
-            } else {
-                await page.puppeteer.keyboard.sendCharacter(c);
-            }
-            await pause(30);
-        }
-        await pause(300); // a person reads the prompt
-    }
+// The page as a phone has it: a tap for a click, and each character typed as
+// a phone's on-screen keyboard types it, text input with no key event of its
+// own; Enter and Backspace still go as keys.
+function as_a_phone(page) {
+    return { ...page, click: (selector) => page.puppeteer.tap(selector),
+             type: (c) => page.puppeteer.keyboard.sendCharacter(c) };
 }
 
 // On the phone: a tap on the screen, the answers typed into the field, and
 // with `again` a second run after a tap on Run again.
 async function phone_session(t, lines, { again, picture } = {}) {
-    const page = await open_the_page(t, browser, server, { device: phone });
+    const opened = await open_the_page(t, browser, server, { device: phone });
+    const page = as_a_phone(opened);
     try {
-        await page.puppeteer.tap("#dos");
+        await page.click("#dos");
         assert.equal(await page.evaluate(() => document.activeElement?.id), "answer",
                      "a tap on the screen gives the answer field the focus");
-        await type_as_a_phone(page, lines);
-        const screens = [await saved_screen(page, "SCREEN.BIN")];
-        if (picture) {
-            await page.evaluate(engine_screenshot, guard_ms); // the screen holds still
-            await page.puppeteer.screenshot({ path: picture });
-        }
-        if (again) {
-            await page.puppeteer.waitForSelector("#again:not([hidden])", { timeout: guard_ms });
-            await page.puppeteer.tap("#again");
-            await program_running(page);
-            await type_as_a_phone(page, again);
-            screens.push(await saved_screen(page, "SCREEN2.BIN"));
-        }
-        check_requests(page, server);
-        return screens;
+        return await dialogue(page, server, lines, {
+            again,
+            after_first: async () => {
+                if (picture) {
+                    await page.evaluate(engine_screenshot, guard_ms); // the screen holds still
+                    await page.puppeteer.screenshot({ path: picture });
+                }
+            },
+        });
     } finally {
-        await page.close();
+        await opened.close();
     }
 }
 

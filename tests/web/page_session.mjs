@@ -112,6 +112,25 @@ async function video_memory(page, name) {
     return screen_rows(Uint8Array.from(bytes));
 }
 
+// Answers the program on an open page, and with `again` once more after Run
+// again; `after_first(page)` runs between the two. Nothing may have been asked
+// elsewhere. Returns the screen of each run.
+export async function dialogue(page, server, answers, { again, after_first } = {}) {
+    await answer(page, answers);
+    const screens = [await saved_screen(page, "SCREEN.BIN")];
+    await after_first?.(page);
+    if (again) {
+        await until("Run again to be offered",
+                    () => page.evaluate(() => !document.getElementById("again").hidden));
+        await page.click("#again");
+        await program_running(page);
+        await answer(page, again);
+        screens.push(await saved_screen(page, "SCREEN2.BIN"));
+    }
+    check_requests(page, server);
+    return screens;
+}
+
 // What the page's log has told a screen reader so far.
 export function told(page) {
     return page.evaluate(() => [...document.querySelectorAll("#dos-log p")].map((p) => p.textContent));
