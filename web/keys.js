@@ -1,4 +1,4 @@
-// The player's key codes, and the keys of a US keyboard that type each
+// The engine's key codes, and the keys of a US keyboard that type each
 // character the answer field can pass on.
 export const key = { enter: 257, backspace: 259, shift: 340, ctrl: 341 };
 
@@ -30,7 +30,7 @@ export function keys_for(c) {
 // The events go to the engine with the moment each is sent, and its queue
 // takes them in the order of those moments. A stroke is therefore sent as
 // its events happen, each no earlier than the one before: a release stamped
-// ahead of time, as the player's own key-press helper does, would put the
+// ahead of time, as the engine's own key-press helper does, would put the
 // next stroke's press before it, and the engine takes no key after that.
 export function key_events(strokes) {
     const events = [];

@@ -37,14 +37,13 @@ export function make_screen_view({ text, log, frame }) {
             }
             // Until the cursor has been seen, the last line with text in it
             // may still be growing; while it blinks off, it stays where it was.
-            cursor_row = now.cursor?.row ?? cursor_row ??
-                         Math.max(0, now.rows.findLastIndex((row) => row.trim() !== ""));
+            const last_line = now.rows.findLastIndex((row) => row.trim() !== "");
+            cursor_row = now.cursor?.row ?? cursor_row ?? Math.max(0, last_line);
             if (!at_rest || now.rows.some((row) => row.includes("\uFFFD"))) {
                 return;
             }
             // What DOS wrote before an event such as the bell is written, though
             // the cursor may not show yet where it went.
-            const last_line = now.rows.findLastIndex((row) => row.trim() !== "");
             let finished_to = all_written ? Math.max(cursor_row, last_line + 1) : cursor_row;
             // A line once finished stays so while the screen above the cursor
             // has not moved, whatever a cursor shown late says.

@@ -1,6 +1,7 @@
-// Plays the engine's sound samples, at the rate `sample_rate()` gives. Browsers let a page play sound only after
-// a key or a tap on it, so the sound starts with the first of those; samples
-// before it are dropped, not saved up to play late.
+// Plays the engine's sound samples, at the rate `sample_rate()` gives.
+// Browsers let a page play sound only after a key or a tap on it, so the
+// sound starts with the first of those; samples before it are dropped, not
+// saved up to play late.
 export function make_speaker(sample_rate) {
     let context = null;
     let next = 0;

@@ -118,7 +118,7 @@ test("on a phone: Run again gives a second complete dialogue on a cleared screen
     assert.deepEqual(second, dialogue_rows("7", "2", 9, 2));
 });
 
-// Where the page's parts sit on `device`, once the player has drawn.
+// Where the page's parts sit on `device`, once the engine runs.
 async function layout(device) {
     const page = await browser.open(server.url, { device });
     try {

@@ -104,7 +104,7 @@ export async function saved_screen(page, name) {
 }
 
 async function video_memory(page, name) {
-    // The harness's reader, run in the page against the page's player.
+    // The harness's reader, run in the page against the page's engine.
     const bytes = await page.evaluate(
         (reader, file, guard) => (0, eval)(`(${reader})`)(window.boamCommands, file, 4000, guard)
             .then((contents) => Array.from(contents)),
