@@ -1,6 +1,9 @@
 // Serves build/web as a common static host does: each file with its type,
-// Last-Modified and Cache-Control: max-age=600, and the precompressed .gz
-// beside it, with Content-Encoding: gzip, to a browser that takes gzip.
+// Last-Modified and Cache-Control: max-age=600, the page with its own
+// Content-Security-Policy as a header too, and in place of a file the
+// precompressed one beside it that the browser takes: FILE.br (brotli) before
+// FILE.gz (gzip), with Content-Encoding, as nginx's brotli_static and
+// gzip_static do.
 //
 //   node tools/serve_web.mjs [folder] [port]     (build/web, 8000)
 import fs from "node:fs";
@@ -11,10 +14,37 @@ import { fileURLToPath } from "node:url";
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
                 ".wasm": "application/wasm", ".json": "application/json", ".png": "image/png" };
 
+// The encodings a host has precompressed, in the order it prefers them, and
+// the ending of each file.
+export const all_encodings = [{ name: "br", ending: ".br" }, { name: "gzip", ending: ".gz" }];
+
+// The names in an Accept-Encoding header that the browser takes: a q of 0
+// refuses one.
+export function accepted_encodings(header = "") {
+    const taken = new Set();
+    for (const item of header.split(",")) {
+        const [name, ...params] = item.trim().toLowerCase().split(";").map((part) => part.trim());
+        const q = params.find((p) => p.startsWith("q="));
+        if (name && !(q && Number(q.slice(2)) === 0)) {
+            taken.add(name);
+        }
+    }
+    return taken;
+}
+
+// The policy that a page declares in its <meta http-equiv>, or null.
+export function declared_policy(page) {
+    const meta = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(page.toString("utf8"));
+    return meta ? meta[1] : null;
+}
+
 // The request handler. `missing(url)` hears of each request that found no
 // file; `refuse(path)` answers 404 to what it names, as for a file gone from
-// the host; `rewrite_page(body)` may change an HTML page before it is sent.
-export function static_files(root, { missing = () => {}, refuse = () => false, rewrite_page } = {}) {
+// the host; `rewrite_page(body)` may change an HTML page before it is sent;
+// `encodings` are the precompressed files this host serves; `policy(page)`
+// gives the Content-Security-Policy header sent with a page, if any.
+export function static_files(root, { missing = () => {}, refuse = () => false, rewrite_page,
+                                     encodings = all_encodings, policy = declared_policy } = {}) {
     return (request, response) => {
         const url = new URL(request.url, "http://host");
         let name = path.join(root, decodeURIComponent(url.pathname));
@@ -29,23 +59,30 @@ export function static_files(root, { missing = () => {}, refuse = () => false, r
         }
         const headers = { "Content-Type": types[path.extname(name)] ?? "application/octet-stream",
                           "Cache-Control": "max-age=600", "Vary": "Accept-Encoding" };
-        const rewritten = rewrite_page && name.endsWith(".html");
+        const page = name.endsWith(".html");
+        const rewritten = rewrite_page && page;
         let file = name;
-        if (/\bgzip\b/.test(request.headers["accept-encoding"] ?? "") && fs.existsSync(`${name}.gz`) &&
-            !rewritten) {
-            file = `${name}.gz`;
-            headers["Content-Encoding"] = "gzip";
+        const taken = accepted_encodings(request.headers["accept-encoding"]);
+        const encoding = rewritten ? undefined
+            : encodings.find((e) => taken.has(e.name) && fs.existsSync(name + e.ending));
+        if (encoding) {
+            file = name + encoding.ending;
+            headers["Content-Encoding"] = encoding.name;
         }
         const modified = fs.statSync(file).mtime;
         headers["Last-Modified"] = modified.toUTCString();
+        let body = fs.readFileSync(file);
+        if (rewritten) {
+            body = rewrite_page(body);
+        }
+        const page_policy = page && policy(encoding ? fs.readFileSync(name) : body);
+        if (page_policy) {
+            headers["Content-Security-Policy"] = page_policy;
+        }
         const since = Date.parse(request.headers["if-modified-since"] ?? "");
         if (since >= Math.floor(modified.getTime() / 1000) * 1000) {
             response.writeHead(304, headers).end();
             return;
-        }
-        let body = fs.readFileSync(file);
-        if (rewritten) {
-            body = rewrite_page(body);
         }
         response.writeHead(200, headers);
         response.end(request.method === "HEAD" ? undefined : body);

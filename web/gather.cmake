@@ -1,11 +1,11 @@
-# cmake -DSOURCE=web -DTARGET=build/web -DPROGRAM=build/BOAM.COM
+# cmake -DSOURCE=web -DTARGET=build/web -DPROGRAM=build/BOAM.COM -DBROTLI=/usr/bin/brotli
 #       [-DWINDOWS_PROGRAM=build/boam.exe] -P gather.cmake
 set(engine ${SOURCE}/node_modules/js-dos/dist/emulators)
 
 file(REMOVE_RECURSE ${TARGET})
 # The page's own ES modules: every .js file beside index.html.
 file(GLOB page_modules ${SOURCE}/*.js)
-file(COPY ${page_modules} ${PROGRAM} DESTINATION ${TARGET})
+file(COPY ${page_modules} ${SOURCE}/style.css ${PROGRAM} DESTINATION ${TARGET})
 # The DOSBox engine of the js-dos package, and nothing else of it.
 file(COPY ${engine}/emulators.js ${engine}/wdosbox.js ${engine}/wdosbox.wasm
      DESTINATION ${TARGET}/engine)
@@ -35,12 +35,16 @@ endif()
 string(REPLACE "@BOAM_EXE_ITEM@" "${exe_item}" page "${page}")
 file(WRITE ${TARGET}/index.html "${page}")
 
-# Each file also precompressed beside it, for the static hosts that serve a
-# .gz in its place (tools/serve_web.mjs does, as nginx's gzip_static does).
+# Each file also precompressed beside it, as brotli and as gzip, for the
+# static hosts that serve the one the browser takes in its place
+# (tools/serve_web.mjs does, as nginx's brotli_static and gzip_static do).
 file(GLOB_RECURSE served ${TARGET}/*)
 foreach(file ${served})
-  execute_process(COMMAND gzip -9 --keep --no-name --force ${file} RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "gzip could not compress ${file}")
-  endif()
+  foreach(compress "${BROTLI};--best;--keep;--force" "gzip;-9;--keep;--no-name;--force")
+    execute_process(COMMAND ${compress} ${file} RESULT_VARIABLE failed)
+    if(failed)
+      file(REMOVE ${TARGET}/index.html) # so that the next build gathers again
+      message(FATAL_ERROR "${compress} could not compress ${file}")
+    endif()
+  endforeach()
 endforeach()

@@ -1,4 +1,4 @@
-# The web page: index.html, boam.js, BOAM.COM, boam.exe where it is built,
+# The web page: index.html, its modules and style, BOAM.COM, boam.exe where it is built,
 # and the js-dos files it needs, gathered into build/web (make web).
 if(NOT TARGET boam_dos)
   return()
@@ -8,16 +8,29 @@ if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/js-dos)
   return()
 endif()
 
+find_program(BROTLI brotli)
+if(NOT BROTLI)
+  boam_leave_out("Web page: not built, brotli is not installed (Debian package brotli)")
+  return()
+endif()
+
 set(web_programs boam_dos)
 set(windows_program "")
 if(TARGET boam_windows)
   list(APPEND web_programs boam_windows)
   set(windows_program -DWINDOWS_PROGRAM=${PROJECT_BINARY_DIR}/boam.exe)
 endif()
-add_custom_target(web ALL
+# Gathered again only when a file of the page or a program changed: the
+# brotli of the engine takes a few seconds.
+file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.js
+     ${CMAKE_CURRENT_SOURCE_DIR}/web/*.html ${CMAKE_CURRENT_SOURCE_DIR}/web/*.css)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/web/index.html
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/web
             -DTARGET=${PROJECT_BINARY_DIR}/web -DPROGRAM=$<TARGET_FILE:boam_dos>
+            -DBROTLI=${BROTLI}
             ${windows_program} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/gather.cmake
-    DEPENDS ${web_programs}
+    DEPENDS ${web_programs} ${page_sources} ${CMAKE_CURRENT_SOURCE_DIR}/web/gather.cmake
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json
     COMMENT "Gathering the web page into ${PROJECT_BINARY_DIR}/web"
     VERBATIM)
+add_custom_target(web ALL DEPENDS ${PROJECT_BINARY_DIR}/web/index.html)

@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
-import { env, guard_ms } from "./harness.mjs";
-import { dialogue, dialogue_rows, engine_screenshot, open_the_page, serve_the_page,
+import { env, guard_ms, serve, until } from "./harness.mjs";
+import { dialogue, dialogue_rows, engine_screenshot, open_the_page, program_running, serve_the_page,
          told_until } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
@@ -113,4 +113,23 @@ test(`${engine}: Run again clears the screen, and a shorter second dialogue leav
     const [first, second] = await visit(t, ["40\n", "3\n"], { again: ["7\n", "0\n"] });
     assert.deepEqual(first, forty_and_three);
     assert.deepEqual(second, dialogue_rows("7", "0", 9, 0));
+});
+
+// The page's own policy holds wherever it is served, by a host that sends no
+// policy of its own too: a script that found its way into the page does not
+// run, and the page still does.
+test(`${engine}: a script injected into the served page does not run`, async () => {
+    const injected = await serve(env.WEB_ROOT, {
+        policy_header: false,
+        rewrite_page: (html) => html.replace("<body>", "<body>\n<script>window.boamInjected = true;</script>"),
+    });
+    const page = await browser.open(injected.url);
+    try {
+        await program_running(page);
+        assert.equal(await page.evaluate(() => window.boamInjected ?? "did not run"), "did not run");
+        assert.deepEqual(await page.evaluate(() => window.boamBreaches), ["script-src-elem: inline"]);
+    } finally {
+        await page.close();
+        injected.close();
+    }
 });

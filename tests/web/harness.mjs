@@ -8,7 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import vm from "node:vm";
 import { createRequire } from "node:module";
-import { static_files } from "../../tools/serve_web.mjs";
+import { declared_policy, static_files } from "../../tools/serve_web.mjs";
 
 export const env = process.env;
 
@@ -155,17 +155,53 @@ export async function read_when_complete(commands, name, size, guard = guard_ms)
     }
 }
 
+// In the page, run as soon as its policy is declared: each breach of the
+// policy is noted, for the tests to find none.
+function note_policy_breaches() {
+    window.boamBreaches = [];
+    document.addEventListener("securitypolicyviolation", (event) =>
+        window.boamBreaches.push(`${event.effectiveDirective}: ${event.blockedURI || "inline"}`));
+}
+
 // The page's folder on 127.0.0.1, served as a static host serves it, noting
-// every request it could not answer. A `first_module`, put in index.html
-// before the page's own main.js, runs after the page's deferred scripts and
-// before its modules; `refuse(path)` answers 404 for what it names.
-export async function serve(root, { first_module, refuse } = {}) {
-    const log = { missing: [] };
-    const main = '<script type="module" src="main.js">';
-    const rewrite_page = first_module &&
-        ((body) => body.toString("utf8").replace(main, `<script type="module">${first_module}</script>\n${main}`));
-    const server = http.createServer(static_files(root, { missing: (url) => log.missing.push(url), refuse,
-                                                          rewrite_page }));
+// every request it could not answer and every breach of the page's policy.
+// The policy is sent as a header too, with an address for the browser's
+// reports, unless `policy_header` is false. A `first_module`, a module of its
+// own put in index.html before the page's main.js, runs after the page's
+// deferred scripts and before its modules; `refuse(path)` answers 404 for
+// what it names; `rewrite_page(html)` may change the page further;
+// `hold(path, request, response)` may answer a request itself, and returns
+// true when it has.
+export async function serve(root, { first_module = "", refuse, rewrite_page, hold, policy_header = true } = {}) {
+    const log = { missing: [], breaches: [] };
+    const aids = { "/test-breaches.js": `(${note_policy_breaches})();`, "/test-first-module.js": first_module };
+    const page = (body) => {
+        const html = body.toString("utf8")
+            .replace(/(<meta http-equiv="Content-Security-Policy"[^>]*>)/,
+                     '$1\n  <script src="test-breaches.js"></script>')
+            .replace('<script type="module" src="main.js">',
+                     '<script type="module" src="test-first-module.js"></script>\n$&');
+        return rewrite_page ? rewrite_page(html) : html;
+    };
+    const policy = (html) => policy_header && `${declared_policy(html)}; report-uri /policy-breaches`;
+    const files = static_files(root, { missing: (url) => log.missing.push(url), refuse, rewrite_page: page,
+                                       policy });
+    const server = http.createServer((request, response) => {
+        const { pathname } = new URL(request.url, "http://host");
+        if (pathname in aids) {
+            response.writeHead(200, { "Content-Type": "text/javascript" });
+            response.end(aids[pathname]);
+        } else if (pathname === "/policy-breaches") {
+            let report = "";
+            request.on("data", (chunk) => (report += chunk));
+            request.on("end", () => {
+                log.breaches.push(report);
+                response.writeHead(204).end();
+            });
+        } else if (!hold?.(pathname, request, response)) {
+            files(request, response);
+        }
+    });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     return { url: `http://127.0.0.1:${server.address().port}/`, log, close: () => server.close() };
 }

@@ -35,7 +35,10 @@ function save_the_screen_after_the_program(savescr) {
 // build/web on 127.0.0.1, its index.html with the screen saver in front.
 export function serve_the_page() {
     const savescr = JSON.stringify(Array.from(fs.readFileSync(env.SAVESCR_PATH)));
-    return serve(env.WEB_ROOT, { first_module: `(${save_the_screen_after_the_program})(${savescr});` });
+    // The harness's reader of a finished file goes with it, for the tests to
+    // run in the page: the page's policy allows no eval of their own.
+    return serve(env.WEB_ROOT, { first_module: `(${save_the_screen_after_the_program})(${savescr});\n` +
+                                               `window.boamReadWhenComplete = ${read_when_complete};` });
 }
 
 export function program_running(page) {
@@ -106,9 +109,9 @@ export async function saved_screen(page, name) {
 async function video_memory(page, name) {
     // The harness's reader, run in the page against the page's engine.
     const bytes = await page.evaluate(
-        (reader, file, guard) => (0, eval)(`(${reader})`)(window.boamCommands, file, 4000, guard)
+        (file, guard) => window.boamReadWhenComplete(window.boamCommands, file, 4000, guard)
             .then((contents) => Array.from(contents)),
-        String(read_when_complete), name, guard_ms);
+        name, guard_ms);
     return screen_rows(Uint8Array.from(bytes));
 }
 
@@ -127,7 +130,7 @@ export async function dialogue(page, server, answers, { again, after_first } = {
         await answer(page, again);
         screens.push(await saved_screen(page, "SCREEN2.BIN"));
     }
-    check_requests(page, server);
+    await check_requests(page, server);
     return screens;
 }
 
@@ -148,9 +151,10 @@ export async function told_until(page, last) {
     return entries;
 }
 
-// Nothing asked of another host, where the engine's driver tells, and
-// nothing the page's folder could not answer.
-export function check_requests(page, server) {
+// Nothing asked of another host, where the engine's driver tells, nothing
+// the page's folder could not answer, and no breach of the page's policy,
+// whether the page saw it or the browser reported it.
+export async function check_requests(page, server) {
     if (page.requests) {
         const elsewhere = page.requests.filter((url) => !url.startsWith(server.url) &&
                                                         !url.startsWith("blob:" + server.url) &&
@@ -158,6 +162,8 @@ export function check_requests(page, server) {
         assert.deepEqual(elsewhere, [], "requests that left 127.0.0.1");
     }
     assert.deepEqual(server.log.missing, [], "requests the page's folder could not answer");
+    assert.deepEqual(await page.evaluate(() => window.boamBreaches), [], "breaches of the page's policy");
+    assert.deepEqual(server.log.breaches, [], "breaches of the page's policy that the browser reported");
 }
 
 // The whole dialogue on a cleared screen as the 80x25 screen shows it: each
