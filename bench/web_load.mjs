@@ -2,8 +2,10 @@
 // from 127.0.0.1 and on two phone networks (Chrome's throttling, through
 // CDP), each run in a new browser with a new profile, the files served as a
 // static host serves them (tools/serve_web.mjs: precompressed, Cache-Control
-// max-age=600, Last-Modified). Reports the median time from navigation to
-// BOAM.COM running, beside what the network alone allows for the bytes.
+// max-age=600, Last-Modified), once with brotli and gzip and once with gzip
+// alone. Reports the median time from navigation to BOAM.COM running, beside
+// what the network alone allows for the bytes, and where the time went: the
+// engine's files in (compiled), the DOS machine started, BOAM.COM running.
 //
 //   node bench/web_load.mjs [--runs N] [folder ...]      (5 runs, build/web)
 import fs from "node:fs";
@@ -11,7 +13,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
-import { static_files } from "../tools/serve_web.mjs";
+import { all_encodings, static_files } from "../tools/serve_web.mjs";
 
 const puppeteer = createRequire(new URL("../web/", import.meta.url))("puppeteer-core");
 
@@ -45,8 +47,8 @@ function chromium() {
     throw new Error("chromium is not on PATH");
 }
 
-// One cold load: milliseconds from navigation to BOAM.COM running, and the
-// bytes that crossed the network.
+// One cold load: milliseconds from navigation to BOAM.COM running, to the
+// page's own marks on the way, and the bytes that crossed the network.
 async function cold_load(url, conditions) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "boam-bench-"));
     const browser = await puppeteer.launch({
@@ -67,12 +69,15 @@ async function cold_load(url, conditions) {
                 offline: false, latency: conditions.latency,
                 downloadThroughput: conditions.download / 8, uploadThroughput: conditions.upload / 8 });
         }
-        const start = performance.now();
         await page.goto(url, { waitUntil: "domcontentloaded" });
         await page.waitForFunction(
             async () => (await window.boamCommands?.getRunningProgram())?.includes("BOAM") ?? false,
             { polling: 10, timeout: 120000 });
-        return { ms: performance.now() - start, bytes };
+        // Times from the page's own clock, which starts at navigation.
+        const marks = await page.evaluate(() => Object.fromEntries(
+            [...performance.getEntriesByType("mark"), { name: "running", startTime: performance.now() }]
+                .map((mark) => [mark.name, mark.startTime])));
+        return { ms: marks.running, marks, bytes };
     } finally {
         await browser.close();
         fs.rmSync(profile, { recursive: true, force: true });
@@ -81,26 +86,34 @@ async function cold_load(url, conditions) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
+const hosts = [{ name: "brotli and gzip", encodings: all_encodings },
+               { name: "gzip only", encodings: all_encodings.filter((e) => e.name === "gzip") }];
+
 for (const folder of folders) {
-    const server = http.createServer(static_files(path.resolve(folder)));
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    const url = `http://127.0.0.1:${server.address().port}/`;
-    console.log(`${folder}: cold loads, ${runs} runs each, a new browser profile each run`);
-    for (const network of networks) {
-        const results = [];
-        for (let run = 0; run < runs; ++run) {
-            results.push(await cold_load(url, network.conditions));
+    for (const host of hosts) {
+        const server = http.createServer(static_files(path.resolve(folder), { encodings: host.encodings }));
+        await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+        const url = `http://127.0.0.1:${server.address().port}/`;
+        console.log(`${folder}, served with ${host.name}: cold loads, ${runs} runs each, a new browser profile each run`);
+        for (const network of networks) {
+            const results = [];
+            for (let run = 0; run < runs; ++run) {
+                results.push(await cold_load(url, network.conditions));
+            }
+            const ms = median(results.map((r) => r.ms));
+            const bytes = median(results.map((r) => r.bytes));
+            const limit = network.conditions
+                ? `the bytes alone take ${(bytes * 8 / network.conditions.download).toFixed(2)} s, ` +
+                  `plus round trips of ${network.conditions.latency} ms`
+                : "no network limit";
+            const phases = Object.keys(results[0].marks).filter((name) => name !== "running")
+                .map((name) => `${name} ${(median(results.map((r) => r.marks[name])) / 1000).toFixed(2)} s`);
+            console.log(`  ${network.name.padEnd(30)} BOAM.COM running after ${(ms / 1000).toFixed(2)} s ` +
+                        `(median; runs ${results.map((r) => Math.round(r.ms)).join(", ")} ms); ` +
+                        `${Math.round(bytes / 1024)} KB transferred; ${limit}`);
+            console.log(`  ${"".padEnd(30)} on the way (medians): ${phases.join(", ")}`);
         }
-        const ms = median(results.map((r) => r.ms));
-        const bytes = median(results.map((r) => r.bytes));
-        const limit = network.conditions
-            ? `the bytes alone take ${(bytes * 8 / network.conditions.download).toFixed(2)} s, ` +
-              `plus round trips of ${network.conditions.latency} ms`
-            : "no network limit";
-        console.log(`  ${network.name.padEnd(30)} BOAM.COM running after ${(ms / 1000).toFixed(2)} s ` +
-                    `(median; runs ${results.map((r) => Math.round(r.ms)).join(", ")} ms); ` +
-                    `${Math.round(bytes / 1024)} KB transferred; ${limit}`);
+        server.close();
     }
-    server.close();
 }
 process.exit(0);

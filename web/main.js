@@ -9,9 +9,35 @@ import { on_retry, show_failure, show_loading, show_progress, show_running } fro
 import { make_speaker } from "./speaker.js";
 
 // The DOS machine: a clear screen, then the program, straight from drive C.
-// AGAIN.BAT runs it once more from the DOS prompt.
-const dosbox_conf = `[cpu]
+// AGAIN.BAT runs it once more from the DOS prompt. The machine has only what
+// BOAM.COM uses, the screen, the keyboard and the PC speaker, and a megabyte
+// of memory: each device and megabyte more costs time at every start.
+const dosbox_conf = `[dosbox]
+memsize=1
+[cpu]
 cycles=auto
+[dos]
+xms=false
+ems=false
+umb=false
+[speaker]
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+oplmode=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+mididevice=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
 [autoexec]
 @echo off
 mount c .
@@ -59,6 +85,7 @@ async function start() {
     try {
         const files = JSON.parse(element("dos-files").textContent);
         const dos = await load_dos(files, show_progress);
+        performance.mark("engine's files in");
         if (typeof emulators !== "object") {
             throw new Error("the DOS engine's script (engine/emulators.js) could not be loaded");
         }
@@ -73,6 +100,7 @@ async function start() {
             { path: "BOAM.COM", contents: dos.program },
             { path: "AGAIN.BAT", contents: new TextEncoder().encode(again_bat) },
         ]);
+        performance.mark("DOS machine started");
     } catch (error) {
         show_failure(error);
         return;

@@ -171,10 +171,12 @@ function note_policy_breaches() {
 // deferred scripts and before its modules; `refuse(path)` answers 404 for
 // what it names; `rewrite_page(html)` may change the page further;
 // `hold(path, request, response)` may answer a request itself, and returns
-// true when it has.
-export async function serve(root, { first_module = "", refuse, rewrite_page, hold, policy_header = true } = {}) {
+// true when it has; `scripts` are more scripts for the tests, by path.
+export async function serve(root, { first_module = "", refuse, rewrite_page, hold, policy_header = true,
+                                    scripts = {} } = {}) {
     const log = { missing: [], breaches: [] };
-    const aids = { "/test-breaches.js": `(${note_policy_breaches})();`, "/test-first-module.js": first_module };
+    const aids = { "/test-breaches.js": `(${note_policy_breaches})();`, "/test-first-module.js": first_module,
+                   ...scripts };
     const page = (body) => {
         const html = body.toString("utf8")
             .replace(/(<meta http-equiv="Content-Security-Policy"[^>]*>)/,

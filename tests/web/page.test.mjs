@@ -15,8 +15,12 @@ import { dialogue, dialogue_rows, engine_screenshot, open_the_page, second_promp
 let server;
 let browser;
 
+// axe-core, served beside the page, as the page's policy runs only its own
+// host's scripts.
+const axe_path = createRequire(import.meta.url).resolve("../../web/node_modules/axe-core/axe.min.js");
+
 before(async () => {
-    server = await serve_the_page();
+    server = await serve_the_page({ "/test-axe.js": fs.readFileSync(axe_path) });
     browser = await launch("chromium");
 });
 
@@ -165,13 +169,12 @@ test("on a phone held sideways: the screen and the answer field fit its height t
 // axe-core's checks of WCAG 2.1 A and AA and its best practice, landmarks
 // among them, on the page as it stands once BOAM.COM asks its first question,
 // and with the screen shown as text.
-const axe_path = createRequire(import.meta.url).resolve("../../web/node_modules/axe-core/axe.min.js");
 
 for (const device of [undefined, phone]) {
     test(`axe-core finds nothing ${device ? "on a phone" : "on a desktop"}, with the screen as text off and on`, async (t) => {
         const page = await open_the_page(t, browser, server, { device });
         try {
-            await page.puppeteer.addScriptTag({ path: axe_path });
+            await page.puppeteer.addScriptTag({ url: `${server.url}test-axe.js` });
             for (const as_text of [false, true]) {
                 if (as_text) {
                     await page.click("#as-text");

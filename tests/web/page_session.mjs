@@ -33,12 +33,15 @@ function save_the_screen_after_the_program(savescr) {
 }
 
 // build/web on 127.0.0.1, its index.html with the screen saver in front.
-export function serve_the_page() {
+// `scripts`: more scripts for the tests, by path, served from the page's
+// host as its policy asks.
+export function serve_the_page(scripts) {
     const savescr = JSON.stringify(Array.from(fs.readFileSync(env.SAVESCR_PATH)));
     // The harness's reader of a finished file goes with it, for the tests to
     // run in the page: the page's policy allows no eval of their own.
     return serve(env.WEB_ROOT, { first_module: `(${save_the_screen_after_the_program})(${savescr});\n` +
-                                               `window.boamReadWhenComplete = ${read_when_complete};` });
+                                               `window.boamReadWhenComplete = ${read_when_complete};`,
+                                 scripts });
 }
 
 export function program_running(page) {
