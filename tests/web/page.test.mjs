@@ -4,12 +4,13 @@
 // redirected writes what build/boam writes.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import path from "node:path";
 import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { dos_file, env, guard_ms, host_output, run_in_node, serve, until,
          with_retries } from "./harness.mjs";
-import { dialogue, dialogue_rows, engine_screenshot, open_the_page, second_prompt, serve_the_page,
+import { dialogue, dialogue_rows, engine_screenshot, open_the_page, program_running, second_prompt, serve_the_page,
          slogan, sum_line } from "./page_session.mjs";
 
 let server;
@@ -220,8 +221,72 @@ test("loading: the progress shows before DOS runs, moves forward to the whole, t
     }
 });
 
-test("loading: with the engine's code missing, the screen says so in words and offers to try again", async () => {
-    const broken = await serve(env.WEB_ROOT, { refuse: (path) => path.endsWith("/wdosbox.wasm") });
+// The engine's code served raw, its first `fraction` sent at once and the
+// rest held back until `release()`; with `refusals`, the first requests of it
+// are answered 404 instead, as a file gone from the host.
+function engine_held_back(fraction, refusals = 0) {
+    const wasm = fs.readFileSync(path.join(env.WEB_ROOT, "engine/wdosbox.wasm"));
+    const first = Math.floor(wasm.length * fraction);
+    let releases = [];
+    const held = {
+        first, asked: 0,
+        hold(pathname, request, response) {
+            if (pathname !== "/engine/wdosbox.wasm") {
+                return false;
+            }
+            if (++held.asked <= refusals) {
+                response.writeHead(404).end();
+                return true;
+            }
+            response.writeHead(200, { "Content-Type": "application/wasm", "Content-Length": wasm.length });
+            response.write(wasm.subarray(0, first));
+            releases.push(() => response.end(wasm.subarray(first)));
+            return true;
+        },
+        release() {
+            releases.forEach((release) => release());
+            releases = [];
+        },
+    };
+    return held;
+}
+
+const loading = () => ({ value: document.getElementById("loading").value,
+                         max: document.getElementById("loading").max,
+                         shown: document.getElementById("dos-status").innerText.replace(/\s+/g, " ").trim(),
+                         files: JSON.parse(document.getElementById("dos-files").textContent) });
+
+test("loading: the bytes counted are the bytes that arrived, and the sizes in the page are the files' served", async () => {
+    const held = engine_held_back(1 / 3);
+    const slow = await serve(env.WEB_ROOT, { hold: held.hold });
+    const page = await browser.open(slow.url);
+    try {
+        const { files } = await page.evaluate(loading);
+        const served = await page.evaluate((urls) => Promise.all(urls.map((url) =>
+            fetch(url, { cache: "no-store" }).then((r) => (url.endsWith(".wasm") ? -1 : r.arrayBuffer()))
+                .then((body) => (body === -1 ? -1 : body.byteLength)))), [files.worker.url, files.program.url]);
+        assert.deepEqual(served, [files.worker.size, files.program.size], "the worker's and the program's sizes");
+        assert.equal(files.wasm.size, fs.statSync(path.join(env.WEB_ROOT, files.wasm.url)).size, "the engine's size");
+        // The worker and the program are in, a third of the engine's code is.
+        const arrived = files.worker.size + files.program.size + held.first;
+        const total = files.worker.size + files.program.size + files.wasm.size;
+        const seen = await until("the progress to count what arrived", () =>
+            page.evaluate(loading).then((now) => (now.value >= arrived ? now : null)));
+        assert.deepEqual([seen.value, seen.max], [arrived, total]);
+        assert.equal(seen.shown, `Loading DOS… ${Math.round(arrived / 1024).toLocaleString("en")} of ` +
+                                 `${Math.round(total / 1024).toLocaleString("en")} KB`);
+        held.release();
+        await program_running(page);
+    } finally {
+        held.release();
+        await page.close();
+        slow.close();
+    }
+});
+
+test("loading: with the engine's code missing, the screen says so in words, and Try again clears them", async () => {
+    const held = engine_held_back(1 / 2, 1);
+    const broken = await serve(env.WEB_ROOT, { hold: held.hold });
     const page = await browser.open(broken.url);
     try {
         const failure = () => page.evaluate(() => {
@@ -230,13 +295,18 @@ test("loading: with the engine's code missing, the screen says so in words and o
         });
         const said = await until("the failure to be shown", failure);
         assert.match(said, /^DOS could not be started: .*wdosbox\.wasm.*404.*try again\.$/);
-        assert.equal(await page.evaluate(() => document.getElementById("loading").hidden), true,
-                     "no progress bar beside the failure");
-        const asked = broken.log.missing.length;
+        const shown = await page.evaluate(loading);
+        assert.equal(shown.shown, `${said} Try again`, "the failure alone, no progress beside it");
         await page.click("#retry");
-        await until("a second try", () => broken.log.missing.length > asked);
-        assert.match(await until("the failure again", failure), /wdosbox\.wasm/);
+        // Asked afresh, and while it loads the screen tells only of loading.
+        await until("a second try", () => held.asked === 2);
+        const again = await until("the progress of the second try", () =>
+            page.evaluate(loading).then((now) => (now.value > 0 ? now : null)));
+        assert.match(again.shown, /^Loading DOS… [\d,]+ of [\d,]+ KB$/);
+        held.release();
+        await program_running(page);
     } finally {
+        held.release();
         await page.close();
         broken.close();
     }
