@@ -131,8 +131,8 @@ struct dos_boot {
         if (!dosbox_installed()) {
             return;
         }
-        char name[] = "/tmp/boam-dos-XXXXXX";
-        folder = ::mkdtemp(name);
+        std::string name = process::temp_template("boam-dos");
+        folder = ::mkdtemp(name.data());
         write_file(folder + "/BOAM.COM", process::read_file(BOAM_COM_PATH));
         for (std::size_t i = 0; i < cases.size(); ++i) {
             write_file(folder + "/" + dos_name(i, "IN"), cases[i].input);

@@ -52,9 +52,14 @@ int decode(int status, outcome& result) {
 
 } // namespace
 
+std::string temp_template(const std::string& stem) {
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + stem + "-XXXXXX";
+}
+
 std::string temp_file(const std::string& contents) {
-    char name[] = "/tmp/boam-test-XXXXXX";
-    const int fd = ::mkstemp(name);
+    std::string name = temp_template("boam-test");
+    const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         fail("mkstemp");
     }

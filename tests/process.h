@@ -26,7 +26,11 @@ struct outcome {
     int signal = 0;
 };
 
-// A new file under /tmp holding `contents`; returns its path.
+// A template for mkstemp or mkdtemp: `stem` and six X's in the temporary
+// folder, TMPDIR or else /tmp.
+std::string temp_template(const std::string& stem);
+
+// A new file in the temporary folder holding `contents`; returns its path.
 std::string temp_file(const std::string& contents);
 // The whole of a file, as bytes.
 std::string read_file(const std::string& path);

@@ -15,15 +15,26 @@
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
+import path from "node:path";
 import { createRequire } from "node:module";
-import { env, guard_ms, on_path, until } from "./harness.mjs";
+import { env, guard_ms, on_path, temp_dir, until } from "./harness.mjs";
 
 const require = createRequire(new URL("../../web/", import.meta.url));
 const puppeteer = require("puppeteer-core");
 
-function profile_dir(name) {
-    return fs.mkdtempSync(`/tmp/boam-${name}-`);
+// A browser's own folder: its profile, and a home and a runtime folder, so
+// that neither the browser nor its sound and font libraries write anywhere
+// else. Removed when the browser is closed, or when this process ends should
+// the browser crash first.
+function browser_folder(name) {
+    const folder = temp_dir(`boam-${name}`);
+    const [profile, home, runtime] = ["profile", "home", "runtime"].map((part) => path.join(folder, part));
+    for (const made of [profile, home, runtime]) {
+        fs.mkdirSync(made, { mode: 0o700 });
+    }
+    return { folder, profile, env: { ...process.env, HOME: home, XDG_RUNTIME_DIR: runtime } };
 }
+const remove = (folder) => fs.rmSync(folder, { recursive: true, force: true, maxRetries: 3 });
 
 function chromium_options() {
     const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -33,13 +44,15 @@ function chromium_options() {
     if (process.getuid?.() === 0) {
         args.push("--no-sandbox"); // Chromium refuses to start as root without it
     }
+    const own = browser_folder("chromium");
     return { browser: "chrome", executablePath: env.CHROMIUM ?? on_path("chromium"), args,
-             userDataDir: profile_dir("chromium") };
+             userDataDir: own.profile, env: own.env, folder: own.folder };
 }
 
 function firefox_options() {
+    const own = browser_folder("firefox");
     return { browser: "firefox", protocol: "webDriverBiDi", executablePath: env.FIREFOX ?? on_path("firefox-esr"),
-             userDataDir: profile_dir("firefox"),
+             userDataDir: own.profile, env: own.env, folder: own.folder,
              // No update checks, telemetry or captive-portal probes: nothing but
              // the page's own server is reachable.
              extraPrefsFirefox: { "network.captive-portal-service.enabled": false,
@@ -48,7 +61,7 @@ function firefox_options() {
                                   "datareporting.policy.dataSubmissionEnabled": false } };
 }
 
-async function launch_puppeteer(options) {
+async function launch_puppeteer({ folder, ...options }) {
     const browser = await puppeteer.launch({ headless: true, ...options });
     return {
         // `before_load(page)` may set up the puppeteer page before it loads.
@@ -83,7 +96,10 @@ async function launch_puppeteer(options) {
                 close: () => page.close(),
             };
         },
-        close: () => browser.close(),
+        async close() {
+            await browser.close();
+            remove(folder);
+        },
     };
 }
 
@@ -117,8 +133,12 @@ function minibrowser() {
 async function launch_webkit() {
     const { Builder, By, Key } = require("selenium-webdriver");
     const port = await free_port();
+    const own = browser_folder("webkit");
+    // Each MiniBrowser the driver starts has the driver's home and runtime
+    // folder, and the profile it makes goes there too.
     const server = spawn(env.WEBKIT_WEBDRIVER ?? on_path("WebKitWebDriver"), [`--port=${port}`],
-                         { stdio: "ignore" });
+                         { stdio: "ignore", env: { ...own.env, TMPDIR: own.profile } });
+    const ended = new Promise((resolve) => server.on("exit", resolve));
     const address = `http://127.0.0.1:${port}`;
     await until("WebKitWebDriver to listen", () =>
         fetch(`${address}/status`).then((r) => r.ok, () => false), guard_ms);
@@ -162,6 +182,8 @@ async function launch_webkit() {
                 await driver.quit().catch(() => {});
             }
             server.kill();
+            await ended;
+            remove(own.folder);
         },
     };
 }

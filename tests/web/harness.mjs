@@ -29,8 +29,20 @@ export function on_path(name) {
     throw new Error(`${name} is not on PATH`);
 }
 
-export function temp_dir() {
-    return fs.mkdtempSync(path.join(os.tmpdir(), "boam-web-"));
+// A new folder in the temporary folder, `name` and six characters. Whatever
+// is left of it when this process ends, after a failed test or a crashed
+// browser too, is removed then; the caller may remove it sooner.
+const made = new Set();
+process.on("exit", () => {
+    for (const folder of made) {
+        fs.rmSync(folder, { recursive: true, force: true, maxRetries: 3 });
+    }
+});
+
+export function temp_dir(name = "boam-web") {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), `${name}-`));
+    made.add(folder);
+    return folder;
 }
 
 // The player's engine, loaded into this process from `dist`, its folder of
