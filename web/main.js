@@ -4,6 +4,7 @@
 import { take_answers } from "./answer_field.js";
 import { make_bell_ear } from "./bell.js";
 import { show_frames } from "./frames.js";
+import { make_key_pacer } from "./key_pacer.js";
 import { load_dos } from "./loader.js";
 import { on_retry, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
 import { make_speaker } from "./speaker.js";
@@ -51,8 +52,24 @@ const element = (id) => document.getElementById(id);
 const again = element("again");
 let commands = null;
 
-take_answers({ field: element("answer"), again, screen: element("dos") },
-             (code, pressed) => commands?.sendKeyEvent(code, pressed));
+const keys = make_key_pacer();
+take_answers({ field: element("answer"), again, screen: element("dos") }, keys.send);
+
+// The engine has taken the keys sent so far once it has drawn two frames
+// since, or, while the screen does not change, after a few ticks of its
+// clock.
+function engine_settled(commands) {
+    let frames = 0;
+    let waiting = [];
+    commands.events().onFrame(() => {
+        ++frames;
+        waiting = waiting.filter((w) => (frames >= w.frames ? (w.resolve(), false) : true));
+    });
+    return () => new Promise((resolve) => {
+        waiting.push({ frames: frames + 2, resolve });
+        setTimeout(resolve, 60);
+    });
+}
 
 async function watch_the_program() {
     let running = false;
@@ -109,6 +126,7 @@ async function start() {
     const screen = show_frames(commands, { canvas: element("screen"), screen: element("dos"),
                                            text: element("screen-text"), log: element("dos-log") });
     hear_the_sound(commands, screen);
+    keys.start((code, pressed) => commands.sendKeyEvent(code, pressed), engine_settled(commands));
     watch_the_program();
 }
 

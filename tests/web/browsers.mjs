@@ -155,20 +155,22 @@ async function launch_webkit() {
             sessions.push(driver);
             await driver.manage().setTimeouts({ script: guard_ms });
             await driver.get(url);
-            const focused = () => driver.switchTo().activeElement();
+            // Keys go to whatever has the focus, the page itself too, as a
+            // keyboard's do.
+            const keyboard = (...keys) => driver.actions().sendKeys(...keys).perform();
             return {
                 evaluate: (fn, ...args) => driver.executeScript(fn, ...args),
                 click: async (selector) => (await driver.findElement(By.css(selector))).click(),
                 async type(text) {
                     for (const c of text) {
-                        await (await focused()).sendKeys(c);
+                        await keyboard(c);
                     }
                 },
                 async press(name) {
                     if (name === "Ctrl-Z") {
                         await driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
                     } else {
-                        await (await focused()).sendKeys(keys[name]);
+                        await keyboard(keys[name]);
                     }
                 },
                 async close() {

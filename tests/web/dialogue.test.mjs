@@ -7,8 +7,8 @@ import fs from "node:fs";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { env, guard_ms, serve, until } from "./harness.mjs";
-import { dialogue, dialogue_rows, engine_screenshot, open_the_page, program_running, serve_the_page,
-         told_until } from "./page_session.mjs";
+import { dialogue, dialogue_rows, engine_screenshot, open_the_page, program_running, serve_the_page, slogan,
+         sum_line, told_until } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
 let server;
@@ -24,12 +24,14 @@ after(async () => {
     server?.close();
 });
 
-// A visit: a click on the screen, then the dialogue, and with `again` a
-// second after Run again; returns the screen of each run.
-async function visit(t, answers, { again, screenshot, log } = {}) {
+// A visit: a click on the screen unless `unclicked`, then the dialogue, and
+// with `again` a second after Run again; returns the screen of each run.
+async function visit(t, answers, { again, screenshot, log, unclicked } = {}) {
     const page = await open_the_page(t, browser, server);
     try {
-        await page.click("#dos");
+        if (!unclicked) {
+            await page.click("#dos");
+        }
         return await dialogue(page, server, answers, {
             again,
             after_first: async () => {
@@ -54,6 +56,10 @@ const cases = [
     { name: "Enter pressed a second after a whole answer",
       answers: [{ whole: "40" }, { wait: 1000 }, "\n", "3\n"] },
     { name: "a wrong digit taken back with Backspace", answers: ["40\n", "35\b\n"] },
+    { name: "keys typed before anything was clicked, then after a click on the page's heading",
+      answers: ["40\n", { click: "h1" }, "3\n"], unclicked: true },
+    { name: "an answer that starts as the one before did", answers: ["40\n", "4\n"],
+      want: dialogue_rows("40", "4", 42, 4) },
 ];
 
 const report = ["The sum of your number and 2 is 42!",
@@ -86,8 +92,46 @@ for (const c of cases) {
         const [rows] = await visit(t, c.answers, {
             screenshot: first && engine === "chromium" ? env.SCREENSHOT_PATH : undefined,
             log: first ? told_in_order : undefined,
+            unclicked: c.unclicked,
         });
-        assert.deepEqual(rows, forty_and_three);
+        assert.deepEqual(rows, c.want ?? forty_and_three);
+    });
+}
+
+// Every printable character of ASCII, typed a key at a time, reaches DOS as
+// itself: the echo of the first answer holds each at its place.
+const printable = Array.from({ length: 95 }, (_, i) => String.fromCharCode(32 + i)).join("");
+
+test(`${engine}: every printable character typed reaches DOS as that character`, async (t) => {
+    const [rows] = await visit(t, [printable + "\n", "1\n"]);
+    const want = dialogue_rows(printable, "1", 2, 1);
+    const echo = (screen) => screen.slice(3, 5).join("").padEnd(5 + printable.length).slice(5);
+    const wrong = [...printable].filter((c, i) => echo(rows)[i] !== c);
+    assert.deepEqual(wrong, [], `characters that DOS did not get as typed: ${JSON.stringify(wrong.join(""))}`);
+    assert.deepEqual(rows, want);
+});
+
+// Ctrl-Z typed by mistake, taken back with a Backspace in the empty field:
+// the input goes on, and the answers count.
+test(`${engine}: Ctrl-Z taken back with Backspace, then 40 and 1`, async (t) => {
+    const [rows] = await visit(t, ["\x1a", "\b", "40\n", "1\n"]);
+    assert.ok(rows.includes(sum_line(42)), `the screen reports 42:\n${rows.join("\n")}`);
+    assert.equal(rows.filter((row) => row === slogan).length, 1, "slogan lines");
+});
+
+// A long answer that arrives in one piece gives DOS exactly what typing the
+// same characters key by key gives.
+const long_answers = [
+    { name: "60 digits", text: "1234567890".repeat(6) },
+    { name: "300 characters of every kind", text: "Boam & Duv: 40+2=42! (\"yes\") <ok> ~_|".repeat(8).slice(0, 300) },
+];
+
+for (const { name, text } of long_answers) {
+    test(`${engine}: ${name} pasted at once give the screen of the same typed`, async (t) => {
+        const [typed] = await visit(t, [{ fast: text }, "\n", "1\n"]);
+        assert.ok(typed.some((row) => row.startsWith(`     ${text.slice(0, 60)}`)), typed.join("\n"));
+        const [pasted] = await visit(t, [{ whole: text }, "\n", "1\n"]);
+        assert.deepEqual(pasted, typed);
     });
 }
 

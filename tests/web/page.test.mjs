@@ -133,6 +133,8 @@ async function layout(device) {
             const body = getComputedStyle(document.body);
             return { page_width: document.documentElement.scrollWidth, view_width: innerWidth,
                      view_height: innerHeight, screen: box("dos").toJSON(), keys: box("keys").toJSON(),
+                     canvas: box("screen").toJSON(),
+                     text: document.querySelector("main > p").getBoundingClientRect().toJSON(),
                      content_width: document.body.clientWidth - parseFloat(body.paddingLeft) -
                                     parseFloat(body.paddingRight) };
         });
@@ -149,14 +151,16 @@ async function layout(device) {
     }
 }
 
-test("on a phone held upright: nothing runs past its width, and the screen takes the content's width", async () => {
+test("on a phone held upright: nothing runs past its width, the screen takes 95% of it, and the text keeps its margins", async () => {
     const where = await layout(phone);
     assert.equal(where.view_width, 390);
     assert.ok(where.page_width <= where.view_width, `the page is ${where.page_width} px wide`);
     assert.ok(where.page_width_as_text <= where.view_width,
               `with the screen as text the page is ${where.page_width_as_text} px wide`);
-    assert.ok(Math.abs(where.screen.width - where.content_width) < 1,
-              `the screen is ${where.screen.width} px of ${where.content_width}`);
+    assert.ok(where.canvas.width >= 0.95 * where.view_width, `the screen is ${where.canvas.width} px wide`);
+    assert.ok(where.canvas.left >= 0 && where.canvas.right <= where.view_width, "and all of it in view");
+    assert.ok(Math.abs(where.text.width - where.content_width) < 1 && where.text.left >= 16,
+              `the text is ${where.text.width} px of ${where.content_width}, from ${where.text.left} px`);
 });
 
 test("on a phone held sideways: the screen and the answer field fit its height together", async () => {

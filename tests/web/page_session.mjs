@@ -32,6 +32,22 @@ function save_the_screen_after_the_program(savescr) {
     }).concat([{ path: "SAVESCR.COM", contents: Uint8Array.from(savescr) }]), options);
 }
 
+// Runs in the page before its own modules: each time Run again is shown,
+// the engine is asked what runs, and a BOAM.COM still running is noted.
+function watch_run_again() {
+    window.boamAgainWhileRunning = [];
+    const again = document.getElementById("again");
+    new MutationObserver(() => {
+        if (!again.hidden) {
+            window.boamCommands?.getRunningProgram().then((running) => {
+                if (running.includes("BOAM")) {
+                    window.boamAgainWhileRunning.push(document.getElementById("screen-text").textContent);
+                }
+            });
+        }
+    }).observe(again, { attributes: true, attributeFilter: ["hidden"] });
+}
+
 // build/web on 127.0.0.1, its index.html with the screen saver in front.
 // `scripts`: more scripts for the tests, by path, served from the page's
 // host as its policy asks.
@@ -40,6 +56,7 @@ export function serve_the_page(scripts) {
     // The harness's reader of a finished file goes with it, for the tests to
     // run in the page: the page's policy allows no eval of their own.
     return serve(env.WEB_ROOT, { first_module: `(${save_the_screen_after_the_program})(${savescr});\n` +
+                                               `(${watch_run_again})();\n` +
                                                `window.boamReadWhenComplete = ${read_when_complete};`,
                                  scripts });
 }
@@ -70,19 +87,22 @@ function arrive_whole(text, replace) {
 }
 
 // Each answer: a string is typed a key at a time ("\n" Enter, "\b"
-// Backspace, "\x1a" Ctrl-Z); { whole } and { replace } arrive in one input
-// event; { wait } is a pause of that many milliseconds.
+// Backspace, "\x1a" Ctrl-Z), and { fast } the same as quickly as keys go;
+// { whole } and { replace } arrive in one input event; { wait } is a pause
+// of that many milliseconds; { click } clicks what it names.
 export async function answer(page, answers) {
     const names = { "\n": "Enter", "\b": "Backspace", "\x1a": "Ctrl-Z" };
     for (const step of answers) {
-        if (typeof step === "string") {
-            for (const c of step) {
+        if (typeof step === "string" || "fast" in step) {
+            for (const c of step.fast ?? step) {
                 await (c in names ? page.press(names[c]) : page.type(c));
-                await pause(30);
+                await pause(typeof step === "string" ? 30 : 0);
             }
         } else if ("wait" in step) {
             await pause(step.wait);
             continue;
+        } else if ("click" in step) {
+            await page.click(step.click);
         } else {
             await page.evaluate(arrive_whole, step.whole ?? step.replace, "replace" in step);
         }
@@ -166,15 +186,19 @@ export async function check_requests(page, server) {
     }
     assert.deepEqual(server.log.missing, [], "requests the page's folder could not answer");
     assert.deepEqual(await page.evaluate(() => window.boamBreaches), [], "breaches of the page's policy");
+    assert.deepEqual(await page.evaluate(() => window.boamAgainWhileRunning), [],
+                     "Run again shown while BOAM.COM ran, on these screens");
     assert.deepEqual(server.log.breaches, [], "breaches of the page's policy that the browser reported");
 }
 
 // The whole dialogue on a cleared screen as the 80x25 screen shows it: each
-// answer echoed on its own line, indented as the prompt leaves the cursor; a
-// dialogue longer than the screen scrolled, one shorter leaving blank rows.
+// answer echoed on its own line, indented as the prompt leaves the cursor,
+// and wrapped at 80 columns; a dialogue longer than the screen scrolled, one
+// shorter leaving blank rows.
 export function dialogue_rows(first, second, sum, slogans) {
-    const lines = ["", "", "     Enter a number to be added to 2:", `     ${first}`, "", "",
-                   second_prompt, `     ${second}`, "", "",
+    const wrapped = (line) => line.match(/.{1,80}/g).map((row) => row.trimEnd());
+    const lines = ["", "", "     Enter a number to be added to 2:", ...wrapped(`     ${first}`), "", "",
+                   second_prompt, ...wrapped(`     ${second}`), "", "",
                    "     This program uses boam and duv to add",
                    "     2 to an input number, and display count",
                    "     messages, and beep.  The results are:", "",
