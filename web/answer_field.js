@@ -7,8 +7,8 @@ import { line_edit } from "./answer_line.js";
 import { key, keys_for } from "./keys.js";
 
 // `send(strokes)`: the strokes to DOS, in order, each a list of keys held
-// together.
-export function take_answers({ field, again, screen }, send) {
+// together; `before_again()` runs as Run again is clicked.
+export function take_answers({ field, again, screen, before_again }, send) {
     // The field holds the line as DOS has it, up to its Enter.
     let sent = "";
     function take_the_field() {
@@ -80,6 +80,7 @@ export function take_answers({ field, again, screen }, send) {
     // batch file clears the screen and starts the program. The engine stays
     // loaded.
     again.addEventListener("click", () => {
+        before_again();
         again.hidden = true;
         field.value = sent = "";
         field.focus();

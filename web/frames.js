@@ -11,7 +11,9 @@ const rest_ms = 100;
 const bell_wait_ms = 50;
 
 // `commands`: the engine's; `screen`: the element around the canvas, whose
-// frame flashes for the bell. Returns { bell() }, for the bell's ring.
+// frame flashes for the bell. Returns { bell(), ended(then), flush() }: the
+// bell's ring, the program's end, and all on the screen told before it is
+// cleared.
 export function show_frames(commands, { canvas, screen, text, log }) {
     const view = make_screen_view({ text, log, frame: screen });
     const context = canvas.getContext("2d");
@@ -48,11 +50,25 @@ export function show_frames(commands, { canvas, screen, text, log }) {
         context.putImageData(image, 0, 0);
     }
 
-    function read(at_rest, all_written = false) {
+    let on_end = null; // once the program has ended, what to do when the screen rests
+
+    // The screen has rested: the log catches up, and the program's end, if
+    // it came, is told after all it wrote.
+    function rest() {
+        read(true);
+        if (on_end) {
+            const then = on_end;
+            on_end = null;
+            view.ended();
+            then();
+        }
+    }
+
+    function read(at_rest) {
         const frame = pixels();
         if (frame) {
             last_read = performance.now();
-            view.frame(frame.rgb, frame.width, frame.height, at_rest, all_written);
+            view.frame(frame.rgb, frame.width, frame.height, at_rest);
         }
     }
 
@@ -63,7 +79,7 @@ export function show_frames(commands, { canvas, screen, text, log }) {
             requestAnimationFrame(draw);
         }
         clearTimeout(rest_timer);
-        rest_timer = setTimeout(() => read(true), rest_ms);
+        rest_timer = setTimeout(rest, rest_ms);
         if (performance.now() - last_read > read_every_ms) {
             read(false);
         }
@@ -72,13 +88,29 @@ export function show_frames(commands, { canvas, screen, text, log }) {
     // screen before it tells of the bell. DOS waits while the bell sounds, a
     // third of a second, so the screen holds still then; the frame of what
     // was written just before the bell may come a little after its sound.
+    // The program's end, and Run again, which clears the screen, come once
+    // the screen holds still too.
+    function catch_up() {
+        clearTimeout(rest_timer);
+        read(false);
+    }
     return {
         bell() {
             setTimeout(() => {
-                clearTimeout(rest_timer);
-                read(true, true);
+                catch_up();
                 view.bell();
             }, bell_wait_ms);
+        },
+        // `then()` runs once the end is told: the last frames of what the
+        // program wrote may still be on their way when it has ended.
+        ended(then) {
+            on_end = then;
+            clearTimeout(rest_timer);
+            rest_timer = setTimeout(rest, rest_ms);
+        },
+        flush() {
+            catch_up();
+            view.flush();
         },
     };
 }

@@ -53,7 +53,10 @@ const again = element("again");
 let commands = null;
 
 const keys = make_key_pacer();
-take_answers({ field: element("answer"), again, screen: element("dos") }, keys.send);
+let dos_screen = null; // the DOS screen on the canvas and as text, once DOS runs
+// Before Run again clears the screen, all on it is told.
+take_answers({ field: element("answer"), again, screen: element("dos"), before_again: () => dos_screen?.flush() },
+             keys.send);
 
 // The engine has taken the keys sent so far once it has drawn two frames
 // since, or, while the screen does not change, after a few ticks of its
@@ -76,7 +79,7 @@ async function watch_the_program() {
     for (;;) {
         const now = (await commands.getRunningProgram()).includes("BOAM");
         if (running && !now) {
-            again.hidden = false;
+            dos_screen.ended(() => (again.hidden = false));
         }
         running = now;
         await new Promise((resolve) => setTimeout(resolve, 300));
@@ -90,7 +93,7 @@ function hear_the_sound(commands, screen_view) {
     const ear = make_bell_ear();
     commands.events().onSoundPush((samples) => {
         speaker.play(samples);
-        if (ear(samples, performance.now())) {
+        if (ear(samples, commands.soundFrequency())) {
             screen_view.bell();
         }
     });
@@ -123,9 +126,9 @@ async function start() {
         return;
     }
     show_running();
-    const screen = show_frames(commands, { canvas: element("screen"), screen: element("dos"),
-                                           text: element("screen-text"), log: element("dos-log") });
-    hear_the_sound(commands, screen);
+    dos_screen = show_frames(commands, { canvas: element("screen"), screen: element("dos"),
+                                         text: element("screen-text"), log: element("dos-log") });
+    hear_the_sound(commands, dos_screen);
     keys.start((code, pressed) => commands.sendKeyEvent(code, pressed), engine_settled(commands));
     watch_the_program();
 }

@@ -17,7 +17,12 @@ export function news(before, now) {
     if (!before) {
         return { went_past: false, lines: finished.filter(Boolean) };
     }
+    // Blank rows at the end of what was finished told nothing, and may fill
+    // later, as when the cursor on a cleared screen had not been seen yet.
     const old = trimmed(before.rows, before.cursor_row);
+    while (old.length > 0 && old.at(-1) === "") {
+        old.pop();
+    }
     // The shifts that find every old finished row again, an old row at least.
     const shifts = [];
     for (let shift = 0; shift < old.length; ++shift) {

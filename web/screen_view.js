@@ -1,32 +1,52 @@
 // The DOS screen for those who do not see the canvas: the 25 rows as text in
 // a <pre>, kept in step with each frame, and a log whose new entries a screen
-// reader reads out: each finished line once, in order, and the bell.
+// reader reads out: each finished line once, in order, the bell, and the
+// program's end.
+import { make_announcements } from "./announcements.js";
 import { news, summary } from "./screen_lines.js";
 import { make_screen_reader } from "./screen_text.js";
 
-const kept_entries = 200; // the log's oldest entries go, so that it stays small
+export const end_said = "BOAM.COM has ended. Run again starts it over.";
+const dos_prompt = /^[A-Z]:\\.*>$/;
 
 export function make_screen_view({ text, log, frame }) {
     const read = make_screen_reader();
+    const announcements = make_announcements(log);
     let told = null; // { rows, cursor_row }, the last reading the log has caught up with
     let cursor_row = null;
+    let latest = null; // the last whole reading, for telling all it holds
 
-    function say(line) {
-        const entry = document.createElement("p");
-        entry.textContent = line;
-        log.append(entry);
-        while (log.childElementCount > kept_entries) {
-            log.firstElementChild.remove();
+    // The lines of `reading` that the log has not told yet.
+    function untold(reading) {
+        const { went_past, lines } = news(told, reading);
+        told = reading;
+        return went_past
+            ? ["More lines went past than the screen holds. The screen now shows:", ...summary(lines)]
+            : lines;
+    }
+
+    // What is on the screen and not yet told: the finished lines, and with
+    // `all_written` every line, as DOS wrote them before an event such as the
+    // bell, though the cursor may not show yet where it went; all but a DOS
+    // prompt on the last line, with `but_a_prompt`.
+    function not_yet_told(all_written, but_a_prompt = false) {
+        if (!latest) {
+            return [];
         }
+        const last_line = latest.rows.findLastIndex((row) => row.trim() !== "");
+        let finished_to = all_written ? Math.max(cursor_row, last_line + 1) : cursor_row;
+        if (but_a_prompt && last_line >= 0 && dos_prompt.test(latest.rows[last_line].trim())) {
+            finished_to = last_line;
+        }
+        return untold({ rows: latest.rows, cursor_row: finished_to });
     }
 
     return {
         // A frame from the engine, RGB, `width` by `height` pixels: into the
-        // text view, and when the screen is `at_rest`, into the log; with
-        // `all_written`, every line on it counts as finished. A frame with a
-        // cell that shows no character of the font is torn, and the log
-        // waits for a whole one.
-        frame(pixels, width, height, at_rest, all_written = false) {
+        // text view, and when the screen is `at_rest`, into the log. A frame
+        // with a cell that shows no character of the font is torn, and the
+        // log waits for a whole one.
+        frame(pixels, width, height, at_rest) {
             const now = read(pixels, width, height, 3);
             if (!now) {
                 return;
@@ -39,34 +59,39 @@ export function make_screen_view({ text, log, frame }) {
             // may still be growing; while it blinks off, it stays where it was.
             const last_line = now.rows.findLastIndex((row) => row.trim() !== "");
             cursor_row = now.cursor?.row ?? cursor_row ?? Math.max(0, last_line);
-            if (!at_rest || now.rows.some((row) => row.includes("\uFFFD"))) {
+            if (now.rows.some((row) => row.includes("\uFFFD"))) {
                 return;
             }
-            // What DOS wrote before an event such as the bell is written, though
-            // the cursor may not show yet where it went.
-            let finished_to = all_written ? Math.max(cursor_row, last_line + 1) : cursor_row;
+            latest = { rows: now.rows };
+            if (!at_rest) {
+                return;
+            }
+            let finished_to = cursor_row;
             // A line once finished stays so while the screen above the cursor
             // has not moved, whatever a cursor shown late says.
             if (told && finished_to < told.cursor_row &&
                 now.rows.slice(0, told.cursor_row).every((row, i) => row === told.rows[i])) {
                 finished_to = told.cursor_row;
             }
-            const reading_for_log = { rows: now.rows, cursor_row: finished_to };
-            const { went_past, lines } = news(told, reading_for_log);
-            if (went_past) {
-                say("More lines went past than the screen holds. The screen now shows:");
-                summary(lines).forEach(say);
-            } else {
-                lines.forEach(say);
-            }
-            told = reading_for_log;
+            announcements.say(untold({ rows: now.rows, cursor_row: finished_to }));
         },
-        // The bell: said in the log, and shown as a flash of the screen's frame.
+        // The bell: said after what DOS wrote before it, and shown as a flash of
+        // the screen's frame.
         bell() {
-            say("bell");
+            announcements.say([...not_yet_told(true), "bell"]);
             frame.classList.remove("bell");
             void frame.offsetWidth; // restarts the flash if one is still showing
             frame.classList.add("bell");
+        },
+        // The program's end, after all it wrote, though the cursor may not show
+        // yet where it went; the DOS prompt after it is no line of the
+        // program's.
+        ended() {
+            announcements.say([...not_yet_told(true, true), end_said]);
+        },
+        // Every finished line told, before the screen is cleared.
+        flush() {
+            announcements.say(not_yet_told(false));
         },
     };
 }

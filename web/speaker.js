@@ -1,17 +1,21 @@
-// Plays the engine's sound samples, at the rate `sample_rate()` gives.
+// Plays the engine's sound samples, at the rate `sample_rate()` gives, each
+// block right after the one before, so that a tone plays as it was made.
 // Browsers let a page play sound only after a key or a tap on it, so the
 // sound starts with the first of those; samples before it are dropped, not
-// saved up to play late.
-export function make_speaker(sample_rate) {
+// saved up to play late. `audio()` makes the AudioContext, and `page` hears
+// the first key or tap.
+const lead_s = 0.05; // how far ahead of now a block after a break is played
+
+export function make_speaker(sample_rate, { audio = () => new AudioContext(), page = document } = {}) {
     let context = null;
-    let next = 0;
+    let next = 0; // when the block after the last one played starts
     let played = 0;
     const wake = () => {
-        context ??= new AudioContext();
+        context ??= audio();
         context.resume().catch(() => {});
     };
     for (const type of ["pointerdown", "keydown"]) {
-        document.addEventListener(type, wake, { capture: true });
+        page.addEventListener(type, wake, { capture: true });
     }
     return {
         play(samples) {
@@ -24,10 +28,13 @@ export function make_speaker(sample_rate) {
             const source = context.createBufferSource();
             source.buffer = buffer;
             source.connect(context.destination);
-            // Each block right after the one before, a little ahead of now.
-            next = Math.max(next, context.currentTime + 0.05);
+            // Where the blocks before have run out, the sound starts afresh a
+            // little ahead of now; else right where the last block ends.
+            if (next < context.currentTime) {
+                next = context.currentTime + lead_s;
+            }
             source.start(next);
-            next += buffer.duration;
+            next += samples.length / frequency;
             played += samples.length;
         },
         played: () => played,

@@ -7,8 +7,9 @@ import fs from "node:fs";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { env, guard_ms, serve, until } from "./harness.mjs";
-import { dialogue, dialogue_rows, engine_screenshot, open_the_page, program_running, serve_the_page, slogan,
-         sum_line, told_until } from "./page_session.mjs";
+import { end_said } from "../../web/screen_view.js";
+import { answer, dialogue, dialogue_rows, engine_screenshot, open_the_page, program_running, serve_the_page,
+         slogan, sum_line, told, told_entries, told_until } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
 let server;
@@ -73,8 +74,13 @@ const before_the_slogans = (count) => [
 // The log of the first dialogue: every line once, in order, and the bell
 // where it rang; and the sound, where the browser plays it.
 async function told_in_order(page, t) {
-    const entries = await told_until(page, report.at(-1));
-    assert.deepEqual(entries, [...before_the_slogans("3"), ...Array(3).fill("B\u00d6\u00c4M DUV!"), ...report]);
+    const entries = await told_until(page, end_said);
+    assert.deepEqual(entries, [...before_the_slogans("3"), ...Array(3).fill("B\u00d6\u00c4M DUV!"), ...report,
+                               end_said]);
+    const announcements = await told_entries(page);
+    for (const [i, entry] of announcements.entries()) {
+        assert.notEqual(entry, announcements[i - 1], `announcement ${i} is the one before it again`);
+    }
     assert.ok(await page.evaluate(() => document.getElementById("dos").classList.contains("bell")),
               "the screen's frame flashed for the bell");
     const sound = await page.evaluate(() => ({ state: window.boamSpeaker.state(),
@@ -138,7 +144,7 @@ for (const { name, text } of long_answers) {
 test(`${engine}: 500 slogan lines are told in brief, the screen as it stands, not line by line`, async (t) => {
     await visit(t, ["40\n", "500\n"], {
         log: async (page) => {
-            const entries = await told_until(page, report.at(-1));
+            const entries = await told_until(page, end_said);
             const went_past = entries.indexOf("More lines went past than the screen holds. The screen now shows:");
             const before = before_the_slogans("500");
             assert.ok(went_past >= before.length, `the brief form:\n${entries.join("\n")}`);
@@ -148,7 +154,7 @@ test(`${engine}: 500 slogan lines are told in brief, the screen as it stands, no
             const seen = entries.slice(before.length, went_past);
             assert.ok(seen.length < 25 && seen.every((line) => line === "B\u00d6\u00c4M DUV!"), seen.join("\n"));
             assert.match(entries[went_past + 1], /^B\u00d6\u00c4M DUV! \(\d+ times\)$/);
-            assert.deepEqual(entries.slice(went_past + 2), report);
+            assert.deepEqual(entries.slice(went_past + 2), [...report, end_said]);
         },
     });
 });
@@ -157,6 +163,42 @@ test(`${engine}: Run again clears the screen, and a shorter second dialogue leav
     const [first, second] = await visit(t, ["40\n", "3\n"], { again: ["7\n", "0\n"] });
     assert.deepEqual(first, forty_and_three);
     assert.deepEqual(second, dialogue_rows("7", "0", 9, 0));
+});
+
+// Four runs, Run again clicked the moment it shows: each run's report, its
+// bell and its end are told, none lost as the screen clears, none twice.
+test(`${engine}: four quick runs, every report and every bell told`, async (t) => {
+    const plain = await serve_the_page(undefined, { screen_saver: false });
+    const page = await open_the_page(t, browser, plain);
+    const runs = [{ answers: ["40\n", "3\n"], sum: 42 }, { answers: ["7\n", "1\n"], sum: 9 },
+                  { answers: ["8\n", "0\n"], sum: 10 }, { answers: ["-2\n", "2\n"], sum: 0 }];
+    try {
+        await page.click("#dos");
+        for (const [i, run] of runs.entries()) {
+            if (i > 0) {
+                await until("Run again to show", () => page.evaluate(() => !document.getElementById("again").hidden));
+                await page.click("#again");
+                await program_running(page);
+            }
+            await answer(page, run.answers);
+        }
+        const ends = async () => (await told(page)).filter((line) => line === end_said).length;
+        await until("the fourth end to be told", async () => (await ends()) === runs.length);
+        const lines = await told(page);
+        const at = (line) => lines.reduce((found, l, i) => (l === line ? [...found, i] : found), []);
+        const bells = at("bell");
+        const ended = at(end_said);
+        assert.equal(bells.length, runs.length, `a bell for each run:\n${lines.join("\n")}`);
+        for (const [i, run] of runs.entries()) {
+            const report = at(sum_line(run.sum).trim());
+            assert.equal(report.length, 1, `run ${i + 1}'s report, once:\n${lines.join("\n")}`);
+            assert.ok(bells[i] < report[0] && report[0] < ended[i] && (i === 0 || ended[i - 1] < bells[i]),
+                      `run ${i + 1}: its bell, its report, its end, in order:\n${lines.join("\n")}`);
+        }
+    } finally {
+        await page.close();
+        plain.close();
+    }
 });
 
 // The page's own policy holds wherever it is served, by a host that sends no

@@ -48,15 +48,26 @@ function watch_run_again() {
     }).observe(again, { attributes: true, attributeFilter: ["hidden"] });
 }
 
+// Runs in the page before its own modules: every entry the log gets is kept
+// here as it comes, for the log lets its entries go once read.
+function keep_what_is_told() {
+    window.boamTold = [];
+    new MutationObserver((changes) => {
+        for (const change of changes) {
+            window.boamTold.push(...[...change.addedNodes].map((entry) => entry.textContent));
+        }
+    }).observe(document.getElementById("dos-log"), { childList: true });
+}
+
 // build/web on 127.0.0.1, its index.html with the screen saver in front.
 // `scripts`: more scripts for the tests, by path, served from the page's
-// host as its policy asks.
-export function serve_the_page(scripts) {
+// host as its policy asks; without `screen_saver`, the page's own machine.
+export function serve_the_page(scripts, { screen_saver = true } = {}) {
     const savescr = JSON.stringify(Array.from(fs.readFileSync(env.SAVESCR_PATH)));
     // The harness's reader of a finished file goes with it, for the tests to
     // run in the page: the page's policy allows no eval of their own.
-    return serve(env.WEB_ROOT, { first_module: `(${save_the_screen_after_the_program})(${savescr});\n` +
-                                               `(${watch_run_again})();\n` +
+    const saver = screen_saver ? `(${save_the_screen_after_the_program})(${savescr});\n` : "";
+    return serve(env.WEB_ROOT, { first_module: `${saver}(${watch_run_again})();\n(${keep_what_is_told})();\n` +
                                                `window.boamReadWhenComplete = ${read_when_complete};`,
                                  scripts });
 }
@@ -157,9 +168,14 @@ export async function dialogue(page, server, answers, { again, after_first } = {
     return screens;
 }
 
-// What the page's log has told a screen reader so far.
+// What the page's log has told a screen reader so far, line by line.
 export function told(page) {
-    return page.evaluate(() => [...document.querySelectorAll("#dos-log p")].map((p) => p.textContent));
+    return page.evaluate(() => window.boamTold.flatMap((entry) => entry.split("\n")));
+}
+
+// The same, an entry at a time.
+export function told_entries(page) {
+    return page.evaluate(() => window.boamTold);
 }
 
 // The log, once its last entry is `last`: it follows the screen when the

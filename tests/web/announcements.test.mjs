@@ -1,0 +1,64 @@
+// The log a screen reader reads out, in Node: what happens together is one
+// entry, no entry equals the one before, entries go once read, and the log
+// goes on telling however many runs it has told.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { make_announcements } from "../../web/announcements.js";
+
+// Just what the log uses of the DOM: entries appended, and removed.
+function fake_log() {
+    const log = { entries: [], said: [] };
+    log.ownerDocument = {
+        createElement: () => {
+            const entry = { remove: () => (log.entries = log.entries.filter((e) => e !== entry)) };
+            return entry;
+        },
+    };
+    log.append = (entry) => {
+        log.entries.push(entry);
+        log.said.push(entry.textContent);
+    };
+    Object.defineProperty(log, "childElementCount", { get: () => log.entries.length });
+    Object.defineProperty(log, "firstElementChild", { get: () => log.entries[0] });
+    return log;
+}
+
+test("lines told together are one entry, and no entry equals the one before", (t) => {
+    t.mock.timers.enable({ apis: ["setTimeout"] });
+    const log = fake_log();
+    const { say } = make_announcements(log);
+    say(["Enter a number to be added to 2:"]);
+    say([]);
+    say(["B\u00d6\u00c4M DUV!"]);
+    say(["B\u00d6\u00c4M DUV!"]);
+    say(["B\u00d6\u00c4M DUV!"]);
+    say(["40", "Enter the number of times to display a message:"]);
+    say(["bell"]);
+    say(["bell"]);
+    assert.deepEqual(log.said, ["Enter a number to be added to 2:", "B\u00d6\u00c4M DUV!",
+                                "B\u00d6\u00c4M DUV! (2 times)", "B\u00d6\u00c4M DUV! (3 times)",
+                                "40\nEnter the number of times to display a message:", "bell", "bell (2 times)"]);
+    for (const [i, entry] of log.said.entries()) {
+        assert.notEqual(entry, log.said[i - 1], `entry ${i}`);
+    }
+});
+
+test("each entry goes once read, and the log tells on after any number of runs", (t) => {
+    t.mock.timers.enable({ apis: ["setTimeout"] });
+    const log = fake_log();
+    const { say } = make_announcements(log, { kept_ms: 5000, most: 50 });
+    say(["Enter a number to be added to 2:"]);
+    t.mock.timers.tick(4999);
+    assert.equal(log.childElementCount, 1, "still there while it is read");
+    t.mock.timers.tick(1);
+    assert.equal(log.childElementCount, 0, "then gone from the page");
+    // A hundred runs in quick succession, each with its report and its end.
+    for (let run = 1; run <= 100; ++run) {
+        say([`The sum of your number and 2 is ${run}!`, "BOAM.COM has ended. Run again starts it over."]);
+        t.mock.timers.tick(100);
+    }
+    assert.ok(log.childElementCount <= 50, `${log.childElementCount} entries kept`);
+    assert.equal(log.entries.at(-1).textContent.split("\n")[0], "The sum of your number and 2 is 100!",
+                 "the last run's is the newest entry");
+    assert.equal(log.said.length, 101);
+});
