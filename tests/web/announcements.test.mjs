@@ -26,18 +26,28 @@ function fake_log() {
 test("lines told together are one entry, and no entry equals the one before", (t) => {
     t.mock.timers.enable({ apis: ["setTimeout"] });
     const log = fake_log();
-    const { say } = make_announcements(log);
-    say(["Enter a number to be added to 2:"]);
-    say([]);
-    say(["B\u00d6\u00c4M DUV!"]);
-    say(["B\u00d6\u00c4M DUV!"]);
-    say(["B\u00d6\u00c4M DUV!"]);
-    say(["40", "Enter the number of times to display a message:"]);
+    const { say } = make_announcements(log, { gather_ms: 200 });
+    const told = (lines) => {
+        say(lines);
+        t.mock.timers.tick(300);
+    };
+    told(["Enter a number to be added to 2:"]);
+    told([]);
+    told(["B\u00d6\u00c4M DUV!"]);
+    told(["B\u00d6\u00c4M DUV!"]);
+    told(["B\u00d6\u00c4M DUV!"]);
+    told(["40", "Enter the number of times to display a message:"]);
+    // Said within a moment of each other: one entry, in order.
+    say(["3", "This program uses boam and duv to add"]);
+    t.mock.timers.tick(100);
     say(["bell"]);
-    say(["bell"]);
+    t.mock.timers.tick(300);
+    told(["bell"]);
+    told(["bell"]);
     assert.deepEqual(log.said, ["Enter a number to be added to 2:", "B\u00d6\u00c4M DUV!",
                                 "B\u00d6\u00c4M DUV! (2 times)", "B\u00d6\u00c4M DUV! (3 times)",
-                                "40\nEnter the number of times to display a message:", "bell", "bell (2 times)"]);
+                                "40\nEnter the number of times to display a message:",
+                                "3\nThis program uses boam and duv to add\nbell", "bell", "bell (2 times)"]);
     for (const [i, entry] of log.said.entries()) {
         assert.notEqual(entry, log.said[i - 1], `entry ${i}`);
     }
@@ -46,8 +56,9 @@ test("lines told together are one entry, and no entry equals the one before", (t
 test("each entry goes once read, and the log tells on after any number of runs", (t) => {
     t.mock.timers.enable({ apis: ["setTimeout"] });
     const log = fake_log();
-    const { say } = make_announcements(log, { kept_ms: 5000, most: 50 });
+    const { say } = make_announcements(log, { kept_ms: 5000, most: 50, gather_ms: 200 });
     say(["Enter a number to be added to 2:"]);
+    t.mock.timers.tick(200);
     t.mock.timers.tick(4999);
     assert.equal(log.childElementCount, 1, "still there while it is read");
     t.mock.timers.tick(1);
@@ -55,7 +66,7 @@ test("each entry goes once read, and the log tells on after any number of runs",
     // A hundred runs in quick succession, each with its report and its end.
     for (let run = 1; run <= 100; ++run) {
         say([`The sum of your number and 2 is ${run}!`, "BOAM.COM has ended. Run again starts it over."]);
-        t.mock.timers.tick(100);
+        t.mock.timers.tick(300);
     }
     assert.ok(log.childElementCount <= 50, `${log.childElementCount} entries kept`);
     assert.equal(log.entries.at(-1).textContent.split("\n")[0], "The sum of your number and 2 is 100!",

@@ -1,0 +1,141 @@
+// The dialogue as a real screen reader speaks it: Orca, in Firefox ESR or in
+// Chromium (BROWSER_ENGINE), on a desktop of the test's own. A keyboard user
+// brings the focus to the answer field with Tab, types each answer and
+// Enter; Orca must say every line DOS writes once and in order, the bell
+// between the explanation and the slogan lines, and the program's end; again
+// after Run again; and a count of 500 in brief.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { end_said } from "../../web/screen_view.js";
+import { env, guard_ms, serve, until } from "./harness.mjs";
+import { start_desktop } from "./orca_session.mjs";
+
+const engine = env.BROWSER_ENGINE ?? "firefox";
+const slogan = "B\u00d6\u00c4M DUV!";
+const report = (sum) => [`The sum of your number and 2 is ${sum}!`,
+                         "*********  The end of the boam and duv demonstration  *********",
+                         `This program is brought to you by  ${slogan}`];
+const dialogue = (first, second, sum, slogans) => [
+    "Enter a number to be added to 2:", first, "Enter the number of times to display a message:", second,
+    "This program uses boam and duv to add", "2 to an input number, and display count",
+    "messages, and beep.  The results are:", "bell", ...Array(slogans).fill(slogan), ...report(sum), end_said];
+const went_past = "More lines went past than the screen holds. The screen now shows:";
+
+let server;
+let desktop;
+const focus = []; // what took the keyboard's focus in the page, in order
+
+before(async () => {
+    // The page notes where the focus goes, so that the test knows when Tab
+    // has brought it to the answer field.
+    server = await serve(env.WEB_ROOT, {
+        first_module: 'document.addEventListener("focusin", (e) => fetch(`/focus?${e.target.id || e.target.tagName}`));',
+        hold: (pathname, request, response) => {
+            if (pathname !== "/focus") {
+                return false;
+            }
+            focus.push(request.url.split("?")[1]);
+            response.writeHead(204).end();
+            return true;
+        },
+    });
+    desktop = await start_desktop();
+    await desktop.open(engine, server.url);
+    await until("Orca to speak the first question", () => heard().includes("Enter a number to be added to 2:"));
+    await desktop.point();
+});
+
+after(async () => {
+    await desktop?.close();
+    server?.close();
+});
+
+// What Orca has said, a line at a time: an announcement of several lines is
+// one utterance.
+const heard = () => said_since(0);
+
+// Tab until `id` has the focus, as a keyboard user does; then Orca must pass
+// keys on to it, in focus mode, which its Orca+A toggle gives where Orca did
+// not switch by itself.
+async function tab_to(id) {
+    for (let tabs = 0; focus.at(-1) !== id; ++tabs) {
+        assert.ok(tabs < 12, `Tab never reached #${id}: ${focus.join(", ")}`);
+        const before = focus.length;
+        await desktop.keys("Tab");
+        await until("the focus to move", () => focus.length > before, 3000).catch(() => {});
+    }
+    if (id === "answer") {
+        await until("Orca to notice the field", () => heard().at(-1)?.startsWith("Type into DOS"), 3000).catch(() => {});
+        // Orca says which mode the toggle gave; a stale note may have sent it
+        // the wrong way, and a second toggle mends that.
+        for (let toggles = 0; !desktop.in_focus_mode(); ++toggles) {
+            assert.ok(toggles < 3, "Orca never passed keys on to the answer field");
+            const from = desktop.spoken().length;
+            await desktop.keys("Insert+a");
+            const mode = await until("Orca to say its mode", () =>
+                desktop.spoken().slice(from).find((u) => u === "Focus mode" || u === "Browse mode"), 5000);
+            if (mode === "Focus mode") {
+                break;
+            }
+        }
+    }
+}
+
+// What Orca said from its utterance `from` on, a line at a time, without
+// what it echoed of the keys typed.
+function said_since(from) {
+    const keys = new Set([..."0123456789", "return", "minus"]);
+    return desktop.spoken().slice(from).filter((u) => !keys.has(u.toLowerCase()))
+        .flatMap((utterance) => utterance.split("\n").map((line) => line.trim()));
+}
+
+// Types each answer and Enter; returns what Orca said from the first of them
+// until it said the program's end.
+async function answer(answers, from = desktop.spoken().length) {
+    for (const [i, text] of answers.entries()) {
+        if (i > 0) {
+            await until("Orca to ask the second question", () =>
+                said_since(from).includes("Enter the number of times to display a message:"));
+        }
+        await desktop.type(text);
+        await desktop.keys("Return");
+    }
+    await until("Orca to say the end", () => said_since(from).includes(end_said), guard_ms);
+    return said_since(from);
+}
+
+// The lines of `said` that are lines of the dialogue, in order.
+const of_the_dialogue = (said, lines) => said.filter((line) => lines.includes(line) || line.startsWith(slogan));
+
+test(`orca in ${engine}: 40 and 3, every line once and in order, the bell, the end`, async () => {
+    await tab_to("answer");
+    const said = await answer(["40", "3"]);
+    // The first question came as the page started, before the answers.
+    const want = dialogue("40", "3", 42, 3);
+    assert.deepEqual(["Enter a number to be added to 2:", ...of_the_dialogue(said, want)], want, said.join("\n"));
+});
+
+test(`orca in ${engine}: Run again, and a second dialogue told as the first`, async () => {
+    await tab_to("again");
+    const from = desktop.spoken().length;
+    await desktop.keys("Return");
+    await until("the first question again", () => desktop.spoken().slice(from).some((u) => u.includes("Enter a number")));
+    await tab_to("answer");
+    const said = await answer(["7", "2"], from);
+    const want = dialogue("7", "2", 9, 2);
+    assert.deepEqual(of_the_dialogue(said, want), want, said.join("\n"));
+});
+
+test(`orca in ${engine}: 500 slogan lines told in brief`, async () => {
+    await tab_to("again");
+    const from = desktop.spoken().length;
+    await desktop.keys("Return");
+    await until("the first question again", () => desktop.spoken().slice(from).some((u) => u.includes("Enter a number")));
+    await tab_to("answer");
+    const said = await answer(["40", "500"]);
+    const past = said.indexOf(went_past);
+    assert.ok(past >= 0, `the brief form:\n${said.join("\n")}`);
+    assert.ok(said.slice(past).some((line) => /^BÖÄM DUV! \(\d+ times\)$/.test(line)), said.join("\n"));
+    assert.ok(said.filter((line) => line === slogan).length < 25, "never more than a screen of slogan lines one by one");
+    assert.deepEqual(said.slice(-4), [...report(42), end_said]);
+});

@@ -1,0 +1,186 @@
+// A real screen reader on a desktop of the test's own: an X display (Xvfb),
+// a D-Bus session bus and the accessibility bus, speech-dispatcher speaking
+// to its dummy output with ALSA's null device, Orca with a debug file whose
+// "SPEECH OUTPUT" lines are what it spoke, and a browser showing the page.
+// Keys are real X key events (xdotool). Everything runs with a fresh home and
+// XDG folders, and every process started here is ended by its own id, with
+// what it started in its process group.
+//
+//   const desktop = await start_desktop();
+//   const browser = await desktop.open("firefox" | "chromium", url);
+//   await desktop.keys("Tab");  await desktop.type("40");
+//   desktop.spoken();           // what Orca has said so far, utterance by utterance
+//   await desktop.close();
+import { execFileSync, spawn } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { env, guard_ms, on_path, pause, temp_dir, until } from "./harness.mjs";
+
+// One Orca per user at a time: two would speak over each other and share
+// settings. Wait for one of another test or session to end, or refuse.
+async function no_other_orca() {
+    const others = () => {
+        try {
+            return execFileSync("pgrep", ["-u", String(process.getuid()), "-x", "orca"], { encoding: "utf8" }).trim();
+        } catch {
+            return ""; // pgrep found none
+        }
+    };
+    try {
+        await until("another Orca of this user to end", () => others() === "", guard_ms);
+    } catch {
+        throw new Error(`another Orca of this user is running (${others()}); one at a time`);
+    }
+}
+
+// The folders of a fresh user: home, the XDG folders, and a runtime folder
+// only the user may enter; speech-dispatcher set to its dummy output, and
+// ALSA to its null device, so that nothing needs a sound card.
+function fresh_user(root) {
+    const folders = {};
+    for (const name of ["home", "config", "data", "cache", "runtime", "tmp"]) {
+        folders[name] = path.join(root, name);
+        fs.mkdirSync(folders[name], { mode: 0o700 });
+    }
+    fs.mkdirSync(path.join(folders.config, "speech-dispatcher"));
+    fs.writeFileSync(path.join(folders.config, "speech-dispatcher", "speechd.conf"),
+                     'AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\nAudioOutputMethod "alsa"\n');
+    fs.writeFileSync(path.join(folders.home, ".asoundrc"), "pcm.!default { type null }\n");
+    return {
+        ...env, HOME: folders.home, XDG_CONFIG_HOME: folders.config, XDG_DATA_HOME: folders.data,
+        XDG_CACHE_HOME: folders.cache, XDG_RUNTIME_DIR: folders.runtime, TMPDIR: folders.tmp,
+        // GTK programs, Firefox among them, take part in the accessibility bus.
+        GTK_MODULES: "gail:atk-bridge", NO_AT_BRIDGE: "0", ACCESSIBILITY_ENABLED: "1",
+    };
+}
+
+// A line an output of `child` gives at its start, such as an address.
+function first_line(stream) {
+    return new Promise((resolve, reject) => {
+        let text = "";
+        stream.on("data", (chunk) => {
+            text += chunk;
+            if (text.includes("\n")) {
+                resolve(text.split("\n")[0].trim());
+            }
+        });
+        stream.on("end", () => reject(new Error("ended before its first line")));
+    });
+}
+
+// Orca's debug file, utterance by utterance: each "SPEECH OUTPUT: '…'" up
+// to the settings Orca notes after it, over several lines where it spoke a
+// line break.
+export function utterances(debug) {
+    return [...debug.matchAll(/SPEECH OUTPUT: '([\s\S]*?)' ?\{'established'/g)].map((match) => match[1].trim());
+}
+
+export async function start_desktop() {
+    await no_other_orca();
+    const root = temp_dir("boam-orca");
+    const user = fresh_user(root);
+    let debug = ""; // what Orca has noted so far
+    const started = [];
+    const start = (command, args, options = {}) => {
+        const child = spawn(command.startsWith("/") ? command : on_path(command), args, { env: user, detached: true,
+                                                      stdio: ["ignore", "ignore", "ignore"], ...options });
+        child.on("error", () => {});
+        started.push(child);
+        return child;
+    };
+    const close = async () => {
+        // What Orca noted, kept in the build for a look after a failure.
+        if (env.ORCA_DEBUG_COPY) {
+            fs.writeFileSync(env.ORCA_DEBUG_COPY, debug);
+        }
+        for (const child of started.reverse()) {
+            if (child.exitCode === null && child.signalCode === null) {
+                const ended = new Promise((resolve) => child.once("exit", resolve));
+                try {
+                    process.kill(-child.pid, "SIGTERM");
+                } catch {
+                    // already gone
+                }
+                await Promise.race([ended, pause(3000)]);
+                try {
+                    process.kill(-child.pid, "SIGKILL");
+                } catch {
+                    // ended on SIGTERM
+                }
+            }
+        }
+        fs.rmSync(root, { recursive: true, force: true, maxRetries: 3 });
+    };
+    try {
+        const xvfb = start("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                           { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+        user.DISPLAY = `:${await first_line(xvfb.stdio[3])}`;
+        const bus = start("dbus-daemon", ["--session", "--nofork", "--print-address=1"],
+                          { stdio: ["ignore", "pipe", "ignore"] });
+        user.DBUS_SESSION_BUS_ADDRESS = await first_line(bus.stdout);
+        start("/usr/libexec/at-spi-bus-launcher", ["--launch-immediately"]);
+        start("speech-dispatcher", ["--run-single", "--timeout", "0"]);
+        await until("speech-dispatcher to listen", () =>
+            fs.existsSync(path.join(user.XDG_RUNTIME_DIR, "speech-dispatcher", "speechd.sock")));
+        // Orca writes its debug file through a buffer that it fills before it
+        // writes, unless the file is a terminal: so it writes to one, the
+        // terminal that script(1) makes, and script passes each line on at
+        // once.
+        const orca = start("script", ["--quiet", "--flush", "--command", "exec orca --debug-file /dev/tty",
+                                      "/dev/null"], { stdio: ["pipe", "pipe", "ignore"] });
+        orca.stdout.setEncoding("utf8");
+        orca.stdout.on("data", (chunk) => (debug += chunk.replace(/\r\n/g, "\n")));
+        const spoken = () => utterances(debug);
+        await until("Orca to speak", () => spoken().includes("Screen reader on."));
+        const xdotool = (...args) => new Promise((resolve, reject) => {
+            const child = spawn(on_path("xdotool"), args, { env: user, stdio: "ignore" });
+            child.on("exit", (status) => (status === 0 ? resolve() : reject(new Error(`xdotool ${args.join(" ")}`))));
+        });
+        // Whether Orca, in a web page, passes keys on to the focused control,
+        // as it last noted.
+        const in_focus_mode = () => {
+            const noted = [...debug.matchAll(/_inFocusMode: (True|False)/g)];
+            return noted.at(-1)?.[1] === "True";
+        };
+        return {
+            spoken,
+            in_focus_mode,
+            root,
+            async open(name, url) {
+                const profile = path.join(root, `${name}-profile`);
+                fs.mkdirSync(profile);
+                if (name === "firefox") {
+                    // No first-run pages, update checks or other calls home.
+                    fs.writeFileSync(path.join(profile, "user.js"), [
+                        'user_pref("browser.shell.checkDefaultBrowser", false);',
+                        'user_pref("browser.startup.homepage_override.mstone", "ignore");',
+                        'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
+                        'user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);',
+                        'user_pref("browser.aboutwelcome.enabled", false);',
+                        'user_pref("app.update.enabled", false);',
+                        'user_pref("network.captive-portal-service.enabled", false);',
+                        'user_pref("network.connectivity-service.enabled", false);',
+                        'user_pref("browser.newtabpage.enabled", false);',
+                        'user_pref("media.autoplay.default", 0);',
+                    ].join("\n"));
+                    start(env.FIREFOX ?? "firefox-esr", ["--no-remote", "--profile", profile, url]);
+                } else {
+                    start(env.CHROMIUM ?? "chromium", [
+                        "--force-renderer-accessibility", `--user-data-dir=${profile}`, "--no-first-run",
+                        "--no-default-browser-check", "--disable-gpu", "--disable-quic",
+                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1", "--window-size=1200,1000",
+                        "--window-position=0,0", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []), url]);
+                }
+            },
+            // Keys as X key events, to the window under the pointer.
+            keys: (...names) => xdotool("key", "--delay", "150", ...names),
+            type: (text) => xdotool("type", "--delay", "150", text),
+            point: () => xdotool("mousemove", "600", "500"),
+            close,
+        };
+    } catch (error) {
+        await close();
+        throw error;
+    }
+}
