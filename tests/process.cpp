@@ -54,7 +54,8 @@ int decode(int status, outcome& result) {
 
 std::string temp_template(const std::string& stem) {
     const char* folder = std::getenv("TMPDIR");
-    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + stem + "-XXXXXX";
+    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + stem +
+           "-XXXXXX";
 }
 
 std::string temp_file(const std::string& contents) {

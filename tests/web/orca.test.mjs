@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { end_said } from "../../web/screen_view.js";
-import { env, guard_ms, serve, until } from "./harness.mjs";
+import { env, guard_ms, pause, serve, until } from "./harness.mjs";
 import { start_desktop } from "./orca_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "firefox";
@@ -54,29 +54,39 @@ after(async () => {
 // one utterance.
 const heard = () => said_since(0);
 
-// Tab until `id` has the focus, as a keyboard user does; then Orca must pass
-// keys on to it, in focus mode, which its Orca+A toggle gives where Orca did
-// not switch by itself.
-async function tab_to(id) {
+// Tab until `id` has the focus, as a keyboard user does.
+async function tab_until(id) {
     for (let tabs = 0; focus.at(-1) !== id; ++tabs) {
         assert.ok(tabs < 12, `Tab never reached #${id}: ${focus.join(", ")}`);
         const before = focus.length;
         await desktop.keys("Tab");
         await until("the focus to move", () => focus.length > before, 3000).catch(() => {});
     }
-    if (id === "answer") {
-        await until("Orca to notice the field", () => heard().at(-1)?.startsWith("Type into DOS"), 3000).catch(() => {});
-        // Orca says which mode the toggle gave; a stale note may have sent it
-        // the wrong way, and a second toggle mends that.
-        for (let toggles = 0; !desktop.in_focus_mode(); ++toggles) {
-            assert.ok(toggles < 3, "Orca never passed keys on to the answer field");
-            const from = desktop.spoken().length;
+}
+
+// Tab to `id`; for the answer field, Orca must then pass keys on to it, in
+// focus mode. Orca switches to it by itself as the field takes the focus,
+// mostly; where it did not, its Orca+A toggle does, but that may take the
+// focus to where Orca's own reading stood, and then Tab goes on again.
+async function tab_to(id) {
+    for (let tries = 0; ; ++tries) {
+        assert.ok(tries < 3, "Orca never passed keys on to the answer field");
+        const from = desktop.spoken().length;
+        await tab_until(id);
+        if (id !== "answer") {
+            return;
+        }
+        const mode = () => desktop.spoken().slice(from).findLast((u) => u === "Focus mode" || u === "Browse mode");
+        await until("Orca to switch to focus mode", () => mode() === "Focus mode", 3000).catch(() => {});
+        if (mode() !== "Focus mode" && !desktop.in_focus_mode()) {
+            const toggled = desktop.spoken().length;
             await desktop.keys("Insert+a");
-            const mode = await until("Orca to say its mode", () =>
-                desktop.spoken().slice(from).find((u) => u === "Focus mode" || u === "Browse mode"), 5000);
-            if (mode === "Focus mode") {
-                break;
-            }
+            await until("Orca to say its mode", () =>
+                desktop.spoken().slice(toggled).some((u) => u === "Focus mode" || u === "Browse mode"), 5000);
+        }
+        await pause(300);
+        if (focus.at(-1) === id && (mode() === "Focus mode" || desktop.in_focus_mode())) {
+            return;
         }
     }
 }

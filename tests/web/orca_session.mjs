@@ -111,6 +111,21 @@ export async function start_desktop() {
         }
         fs.rmSync(root, { recursive: true, force: true, maxRetries: 3 });
     };
+    // Should the test process end without closing, as on Ctrl-C, nothing it
+    // started outlives it.
+    const end_all = () => {
+        for (const child of started.filter((c) => c.exitCode === null && c.signalCode === null)) {
+            try {
+                process.kill(-child.pid, "SIGKILL");
+            } catch {
+                // already gone
+            }
+        }
+    };
+    process.once("exit", end_all);
+    for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+        process.once(signal, () => process.exit(1));
+    }
     try {
         const xvfb = start("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                            { stdio: ["ignore", "ignore", "ignore", "pipe"] });
