@@ -32,6 +32,19 @@ export function news(before, now) {
         }
     }
     if (shifts.length === 0) {
+        // A reading caught while the screen scrolled may have rows at its top
+        // that no later one has: the last lines told, found again once, tell
+        // where the new ones begin.
+        const tail = old.slice(-3);
+        const at = [];
+        for (let end = tail.length; tail.length === 3 && end <= finished.length; ++end) {
+            if (tail.every((row, i) => row === finished[end - tail.length + i])) {
+                at.push(end);
+            }
+        }
+        if (at.length === 1) {
+            return { went_past: false, lines: finished.slice(at[0]).filter(Boolean) };
+        }
         // A screen cleared, or one that filled with lines never seen.
         const full = now.cursor_row === now.rows.length - 1 && finished[0] !== "";
         return { went_past: full, lines: finished.filter(Boolean) };
