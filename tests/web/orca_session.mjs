@@ -112,11 +112,12 @@ export async function start_desktop() {
         fs.rmSync(root, { recursive: true, force: true, maxRetries: 3 });
     };
     // Should the test process end without closing, as on Ctrl-C, nothing it
-    // started outlives it.
+    // started outlives it: each is told to end, and each removes what it
+    // made, such as the accessibility bus its socket.
     const end_all = () => {
         for (const child of started.filter((c) => c.exitCode === null && c.signalCode === null)) {
             try {
-                process.kill(-child.pid, "SIGKILL");
+                process.kill(-child.pid, "SIGTERM");
             } catch {
                 // already gone
             }
