@@ -64,6 +64,12 @@ export function show_frames(commands, { canvas, screen, text, log }) {
         }
     }
 
+    // The screen counts as resting once no frame has come for `rest_ms`.
+    function rest_soon() {
+        clearTimeout(rest_timer);
+        rest_timer = setTimeout(rest, rest_ms);
+    }
+
     function read(at_rest) {
         const frame = pixels();
         if (frame) {
@@ -78,8 +84,7 @@ export function show_frames(commands, { canvas, screen, text, log }) {
             drawing = true;
             requestAnimationFrame(draw);
         }
-        clearTimeout(rest_timer);
-        rest_timer = setTimeout(rest, rest_ms);
+        rest_soon();
         if (performance.now() - last_read > read_every_ms) {
             read(false);
         }
@@ -105,8 +110,7 @@ export function show_frames(commands, { canvas, screen, text, log }) {
         // program wrote may still be on their way when it has ended.
         ended(then) {
             on_end = then;
-            clearTimeout(rest_timer);
-            rest_timer = setTimeout(rest, rest_ms);
+            rest_soon();
         },
         flush() {
             catch_up();

@@ -17,7 +17,7 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import { createRequire } from "node:module";
-import { env, guard_ms, on_path, temp_dir, until } from "./harness.mjs";
+import { env, guard_ms, on_path, remove_dir, temp_dir, until } from "./harness.mjs";
 
 const require = createRequire(new URL("../../web/", import.meta.url));
 const puppeteer = require("puppeteer-core");
@@ -34,7 +34,6 @@ function browser_folder(name) {
     }
     return { folder, profile, env: { ...process.env, HOME: home, XDG_RUNTIME_DIR: runtime } };
 }
-const remove = (folder) => fs.rmSync(folder, { recursive: true, force: true, maxRetries: 3 });
 
 function chromium_options() {
     const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -98,7 +97,7 @@ async function launch_puppeteer({ folder, ...options }) {
         },
         async close() {
             await browser.close();
-            remove(folder);
+            remove_dir(folder);
         },
     };
 }
@@ -185,7 +184,7 @@ async function launch_webkit() {
             }
             server.kill();
             await ended;
-            remove(own.folder);
+            remove_dir(own.folder);
         },
     };
 }

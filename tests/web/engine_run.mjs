@@ -4,7 +4,7 @@
 // file) and writes what the shell printed and the files read back (base64)
 // to the result file, then ends at once.
 import fs from "node:fs";
-import { engine_in_node, read_when_complete, until } from "./harness.mjs";
+import { engine_in_node, read_when_complete, remove_dir, until } from "./harness.mjs";
 
 const job = JSON.parse(fs.readFileSync(0, "utf8"));
 
@@ -29,6 +29,6 @@ const contents = {};
 for (const name of job.read) {
     contents[name] = Buffer.from(await read_when_complete(commands, name)).toString("base64");
 }
-fs.rmSync(folder, { recursive: true });
+remove_dir(folder);
 fs.writeFileSync(job.result_path, JSON.stringify({ printed, contents }));
 process.exit(0);

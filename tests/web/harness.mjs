@@ -31,13 +31,16 @@ export function on_path(name) {
 
 // A new folder in the temporary folder, `name` and six characters. Whatever
 // is left of it when this process ends, after a failed test or a crashed
-// browser too, is removed then; the caller may remove it sooner.
+// browser too, is removed then; the caller may remove it sooner with
+// remove_dir.
 const made = new Set();
-process.on("exit", () => {
-    for (const folder of made) {
-        fs.rmSync(folder, { recursive: true, force: true, maxRetries: 3 });
-    }
-});
+process.on("exit", () => made.forEach(remove_dir));
+
+// A folder of temp_dir's removed, with all in it, and forgotten.
+export function remove_dir(folder) {
+    fs.rmSync(folder, { recursive: true, force: true, maxRetries: 3 });
+    made.delete(folder);
+}
 
 export function temp_dir(name = "boam-web") {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), `${name}-`));
@@ -47,7 +50,8 @@ export function temp_dir(name = "boam-web") {
 
 // The player's engine, loaded into this process from `dist`, its folder of
 // engines. The engine scripts are CommonJS, and the player's package says
-// "module", so they run from a folder of their own, which the caller removes.
+// "module", so they run from a folder of their own, which the caller removes
+// with remove_dir.
 export function engine_in_node(dist) {
     const folder = temp_dir();
     for (const name of fs.readdirSync(dist)) {
@@ -68,7 +72,7 @@ export function host_output(input) {
     fs.writeFileSync(path.join(dir, "in"), input, "latin1");
     const out = execFileSync("sh", ["-c", `exec "$0" <in`, env.BOAM_PATH],
                              { cwd: dir, maxBuffer: 1 << 26 });
-    fs.rmSync(dir, { recursive: true });
+    remove_dir(dir);
     return out;
 }
 
@@ -142,7 +146,7 @@ export async function run_in_node(backend, { cpu = "auto", autoexec, files, read
         }
         return { printed: result.printed, contents };
     } finally {
-        fs.rmSync(dir, { recursive: true });
+        remove_dir(dir);
     }
 }
 

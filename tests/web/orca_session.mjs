@@ -14,7 +14,7 @@
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { env, guard_ms, on_path, pause, temp_dir, until } from "./harness.mjs";
+import { env, guard_ms, on_path, pause, remove_dir, temp_dir, until } from "./harness.mjs";
 
 // One Orca per user at a time: two would speak over each other and share
 // settings. Wait for one of another test or session to end, or refuse.
@@ -109,7 +109,7 @@ export async function start_desktop() {
                 }
             }
         }
-        fs.rmSync(root, { recursive: true, force: true, maxRetries: 3 });
+        remove_dir(root);
     };
     // Should the test process end without closing, as on Ctrl-C, nothing it
     // started outlives it: each is told to end, and each removes what it
@@ -161,7 +161,6 @@ export async function start_desktop() {
         return {
             spoken,
             in_focus_mode,
-            root,
             async open(name, url) {
                 const profile = path.join(root, `${name}-profile`);
                 fs.mkdirSync(profile);

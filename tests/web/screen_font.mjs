@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { engine_in_node, env, guard_ms, pause, until } from "./harness.mjs";
+import { engine_in_node, env, guard_ms, pause, remove_dir, until } from "./harness.mjs";
 
 export const table_path = fileURLToPath(new URL("../../web/screen_font.js", import.meta.url));
 
@@ -46,7 +46,7 @@ export async function frames_of_the_grid() {
         return [...seen.values()].filter(whole);
     } finally {
         await commands.exit().catch(() => {});
-        fs.rmSync(folder, { recursive: true });
+        remove_dir(folder);
     }
 }
 
