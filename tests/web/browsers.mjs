@@ -159,7 +159,19 @@ async function launch_webkit() {
             const keyboard = (...keys) => driver.actions().sendKeys(...keys).perform();
             return {
                 evaluate: (fn, ...args) => driver.executeScript(fn, ...args),
-                click: async (selector) => (await driver.findElement(By.css(selector))).click(),
+                click: async (selector) => {
+                    // Under load WebKitWebDriver now and then answers a click
+                    // with an "unknown error" and no message; a click on the
+                    // same element again is what a visitor would do.
+                    const element = await driver.findElement(By.css(selector));
+                    await element.click().catch(async (error) => {
+                        if (error.name !== "WebDriverError" || error.message !== "") {
+                            throw error;
+                        }
+                        await new Promise((resolve) => setTimeout(resolve, 200));
+                        await element.click();
+                    });
+                },
                 async type(text) {
                     for (const c of text) {
                         await keyboard(c);

@@ -81,7 +81,12 @@ export function program_running(page) {
 export async function open_the_page(t, browser, server, options) {
     const loading = Date.now();
     const page = await browser.open(server.url, options);
-    await program_running(page);
+    // A page whose program never runs is closed all the same, so that the
+    // next test gets a session of its own.
+    await program_running(page).catch(async (error) => {
+        await page.close().catch(() => {});
+        throw error;
+    });
     t.diagnostic(`from loading the page to BOAM.COM running: ${Date.now() - loading} ms`);
     return page;
 }
