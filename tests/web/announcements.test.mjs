@@ -4,24 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { make_announcements } from "../../web/announcements.js";
-
-// Just what the log uses of the DOM: entries appended, and removed.
-function fake_log() {
-    const log = { entries: [], said: [] };
-    log.ownerDocument = {
-        createElement: () => {
-            const entry = { remove: () => (log.entries = log.entries.filter((e) => e !== entry)) };
-            return entry;
-        },
-    };
-    log.append = (entry) => {
-        log.entries.push(entry);
-        log.said.push(entry.textContent);
-    };
-    Object.defineProperty(log, "childElementCount", { get: () => log.entries.length });
-    Object.defineProperty(log, "firstElementChild", { get: () => log.entries[0] });
-    return log;
-}
+import { fake_log } from "./fake_log.mjs";
 
 test("lines told together are one entry, and no entry equals the one before", (t) => {
     t.mock.timers.enable({ apis: ["setTimeout"] });
