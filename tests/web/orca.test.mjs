@@ -41,7 +41,10 @@ before(async () => {
     });
     desktop = await start_desktop();
     await desktop.open(engine, server.url);
-    await until("Orca to speak the first question", () => heard().includes("Enter a number to be added to 2:"));
+    await until("Orca to speak the first question", () => heard().includes("Enter a number to be added to 2:"))
+        .catch((error) => {
+            throw new Error(`${error.message}; Orca said ${JSON.stringify(desktop.spoken())}; ${desktop.browser_state()}`);
+        });
     await desktop.point();
 });
 

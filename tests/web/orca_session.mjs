@@ -158,12 +158,26 @@ export async function start_desktop() {
             const noted = [...debug.matchAll(/_inFocusMode: (True|False)/g)];
             return noted.at(-1)?.[1] === "True";
         };
+        let browser = null;
+        let browser_output = null; // what the browser writes on its standard error
         return {
             spoken,
             in_focus_mode,
+            // How the browser fares, for a test that waits for it in vain.
+            browser_state() {
+                if (!browser) {
+                    return "no browser was started";
+                }
+                const ended = browser.exitCode ?? browser.signalCode;
+                const words = fs.readFileSync(browser_output, "utf8").trim().split("\n").slice(-8).join("\n");
+                return `the browser ${ended === null ? "runs" : `ended (${ended})`}; its last words:\n${words}`;
+            },
             async open(name, url) {
                 const profile = path.join(root, `${name}-profile`);
                 fs.mkdirSync(profile);
+                browser_output = path.join(root, `${name}.err`);
+                const errors = fs.openSync(browser_output, "w");
+                const stdio = ["ignore", "ignore", errors];
                 if (name === "firefox") {
                     // No first-run pages, update checks or other calls home.
                     fs.writeFileSync(path.join(profile, "user.js"), [
@@ -178,15 +192,17 @@ export async function start_desktop() {
                         'user_pref("browser.newtabpage.enabled", false);',
                         'user_pref("media.autoplay.default", 0);',
                     ].join("\n"));
-                    start(env.FIREFOX ?? "firefox-esr", ["--no-remote", "--profile", profile, url]);
+                    browser = start(env.FIREFOX ?? "firefox-esr", ["--no-remote", "--profile", profile, url], { stdio });
                 } else {
-                    start(env.CHROMIUM ?? "chromium", [
+                    browser = start(env.CHROMIUM ?? "chromium", [
                         "--force-renderer-accessibility", `--user-data-dir=${profile}`, "--no-first-run",
                         "--no-default-browser-check", "--disable-gpu", "--disable-quic",
                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
                         "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1", "--window-size=1200,1000",
-                        "--window-position=0,0", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []), url]);
+                        "--window-position=0,0", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []), url],
+                        { stdio });
                 }
+                fs.closeSync(errors); // the browser has its own
             },
             // Keys as X key events, to the window under the pointer.
             keys: (...names) => xdotool("key", "--delay", "150", ...names),
