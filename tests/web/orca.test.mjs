@@ -94,12 +94,10 @@ async function tab_to(id) {
     }
 }
 
-// What Orca said from its utterance `from` on, a line at a time, without
-// what it echoed of the keys typed.
+// What Orca said from its utterance `from` on, a line at a time; its echo
+// of the keys typed is not among it.
 function said_since(from) {
-    const keys = new Set([..."0123456789", "return", "minus"]);
-    return desktop.spoken().slice(from).filter((u) => !keys.has(u.toLowerCase()))
-        .flatMap((utterance) => utterance.split("\n").map((line) => line.trim()));
+    return desktop.spoken().slice(from).flatMap((utterance) => utterance.split("\n").map((line) => line.trim()));
 }
 
 // Types each answer and Enter; returns what Orca said from the first of them

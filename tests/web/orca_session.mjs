@@ -70,9 +70,13 @@ function first_line(stream) {
 
 // Orca's debug file, utterance by utterance: each "SPEECH OUTPUT: '…'" up
 // to the settings Orca notes after it, over several lines where it spoke a
-// line break.
-export function utterances(debug) {
-    return [...debug.matchAll(/SPEECH OUTPUT: '([\s\S]*?)' ?\{'established'/g)].map((match) => match[1].trim());
+// line break. Orca's echo of a key typed is noted as the key's name and a
+// space, then a space before the settings ("'7 ' {"); with `echoes`, those
+// are kept too.
+export function utterances(debug, { echoes = false } = {}) {
+    return [...debug.matchAll(/SPEECH OUTPUT: '([\s\S]*?)'( ?)\{'established'/g)]
+        .filter((match) => echoes || match[2] === "")
+        .map((match) => match[1].trim());
 }
 
 export async function start_desktop() {
