@@ -1,20 +1,13 @@
 // The engine's frames: onto the canvas, and into the text view and its log.
 import { make_screen_view } from "./screen_view.js";
 
-// The engine sends a frame only when the screen changed, and draws it from
-// the top down while DOS goes on writing, so a frame caught while the screen
-// scrolls can be torn: its upper rows from before, its lower rows from after,
-// a line missing where they meet. The frame that follows a torn one is
-// whole, a moment later in DOS's time. The text view follows at most every
-// quarter second while frames keep coming; the log waits for the screen to
-// rest, a tenth of a second without a frame, by the clock and in DOS's own
-// time. The engine's sound, which it sends all the time, keeps DOS's time:
-// so the engine's thread, held up for a while after a torn frame, cannot
-// make that frame look like the screen at rest.
+// The engine sends a frame only when the screen changed, and draws it while
+// DOS goes on writing, so a frame caught while the screen scrolls can be
+// torn. The text view follows at most every quarter second while frames keep
+// coming; the log waits for the screen to rest, a tenth of a second without a
+// frame.
 const read_every_ms = 250;
 const rest_ms = 100;
-const rest_check_ms = 20;
-const silent_ms = 2000;
 const bell_wait_ms = 50;
 
 // `commands`: the engine's; `screen`: the element around the canvas, whose
@@ -29,8 +22,6 @@ export function show_frames(commands, { canvas, screen, text, log }) {
     let rest_timer = 0;
     let last_read = 0;
     let latest_rgb = null; // the engine's one frame buffer, updated in place
-    let samples_since_frame = 0; // DOS's time since the last frame, in its sound's samples
-    let sound_heard_at = -Infinity;
 
     function pixels() {
         const width = commands.width();
@@ -73,21 +64,10 @@ export function show_frames(commands, { canvas, screen, text, log }) {
         }
     }
 
-    // The screen counts as resting once no frame has come for `rest_ms`, and
-    // none in as much of DOS's time; by the clock alone once the engine's
-    // sound has not come for `silent_ms`, or never came.
+    // The screen counts as resting once no frame has come for `rest_ms`.
     function rest_soon() {
         clearTimeout(rest_timer);
-        rest_timer = setTimeout(rest_when_still, rest_ms);
-    }
-
-    function rest_when_still() {
-        const dos_still = samples_since_frame >= (commands.soundFrequency() * rest_ms) / 1000;
-        if (!dos_still && performance.now() - sound_heard_at < silent_ms) {
-            rest_timer = setTimeout(rest_when_still, rest_check_ms);
-            return;
-        }
-        rest();
+        rest_timer = setTimeout(rest, rest_ms);
     }
 
     function read(at_rest) {
@@ -98,13 +78,8 @@ export function show_frames(commands, { canvas, screen, text, log }) {
         }
     }
 
-    commands.events().onSoundPush((samples) => {
-        samples_since_frame += samples.length;
-        sound_heard_at = performance.now();
-    });
     commands.events().onFrame((rgb) => {
         latest_rgb = rgb;
-        samples_since_frame = 0;
         if (!drawing) {
             drawing = true;
             requestAnimationFrame(draw);

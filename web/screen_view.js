@@ -12,14 +12,14 @@ const dos_prompt = /^[A-Z]:\\.*>$/;
 export function make_screen_view({ text, log, frame }) {
     const read = make_screen_reader();
     const announcements = make_announcements(log);
-    let told = null; // { rows, cursor_row }, the last reading the log has caught up with
+    let told = null; // { rows, finished_to }, the last reading the log has caught up with
     let cursor_row = null;
     let latest = null; // the last whole reading, for telling all it holds
 
     // The lines of `reading` that the log has not told yet.
     function untold(reading) {
-        const { went_past, lines } = news(told, reading);
-        told = reading;
+        const { went_past, lines, finished_to } = news(told, reading);
+        told = { rows: reading.rows, finished_to };
         return went_past
             ? ["More lines went past than the screen holds. The screen now shows:", ...summary(lines)]
             : lines;
@@ -66,14 +66,7 @@ export function make_screen_view({ text, log, frame }) {
             if (!at_rest) {
                 return;
             }
-            let finished_to = cursor_row;
-            // A line once finished stays so while the screen above the cursor
-            // has not moved, whatever a cursor shown late says.
-            if (told && finished_to < told.cursor_row &&
-                now.rows.slice(0, told.cursor_row).every((row, i) => row === told.rows[i])) {
-                finished_to = told.cursor_row;
-            }
-            announcements.say(untold({ rows: now.rows, cursor_row: finished_to }));
+            announcements.say(untold({ rows: now.rows, cursor_row }));
         },
         // The bell: said after what DOS wrote before it, and shown as a flash of
         // the screen's frame.

@@ -12,6 +12,13 @@ const screen = (lines, cursor_row) => ({
     cursor_row,
 });
 const numbered = (from, to) => Array.from({ length: to - from }, (_, i) => `line ${from + i}`);
+// What the log made of a reading: its rows, told as far as its cursor.
+const told = (reading) => reading && { rows: reading.rows, finished_to: reading.cursor_row };
+// What is new from one reading to the next.
+const said = (before, now) => {
+    const { went_past, lines } = news(told(before), now);
+    return { went_past, lines };
+};
 
 test("each line is told once it is finished, in order", () => {
     const prompt = ["", "", "     Enter a number to be added to 2:"];
@@ -32,12 +39,17 @@ test("each line is told once it is finished, in order", () => {
         { name: "a reading caught mid-scroll, its top rows never seen again: only what follows its last lines",
           before: screen(["torn", ...numbered(0, 12)], 13), now: screen([...numbered(2, 12), ...numbered(12, 15)], 13),
           lines: numbered(12, 15) },
+        { name: "rows told stay told where they scrolled to, above a cursor not seen since",
+          before: screen(numbered(0, 14), 14), now: screen(numbered(2, 20), 7), lines: [] },
+        { name: "and what follows them is told once the cursor shows below it",
+          before: { ...screen(numbered(2, 20), 7), cursor_row: 12 }, now: screen(numbered(2, 20), 18),
+          lines: numbered(14, 20) },
         { name: "a cleared screen is told afresh",
           before: screen(numbered(0, 24), 24), now: screen([...prompt, "     "], 3),
           lines: ["Enter a number to be added to 2:"] },
     ];
     for (const c of cases) {
-        assert.deepEqual(news(c.before, c.now), { went_past: false, lines: c.lines }, c.name);
+        assert.deepEqual(said(c.before, c.now), { went_past: false, lines: c.lines }, c.name);
     }
 });
 
@@ -59,7 +71,7 @@ test("lines that went past unseen give the screen as it stands", () => {
           want: { went_past: false, lines: ["The sum of your number and 2 is 42!"] } },
     ];
     for (const c of cases) {
-        assert.deepEqual(news(c.before, c.now), c.want, c.name);
+        assert.deepEqual(said(c.before, c.now), c.want, c.name);
     }
 });
 

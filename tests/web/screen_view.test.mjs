@@ -1,0 +1,70 @@
+// The DOS screen as text and its log, in Node, fed the engine's frames drawn
+// with its own font: each line told once, in order, the bell where it rang
+// and the end last, though the blinking cursor is not seen for a while.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { cell, characters, cursor_rows, glyphs } from "../../web/screen_font.js";
+import { end_said, make_screen_view } from "../../web/screen_view.js";
+import { fake_log } from "./fake_log.mjs";
+
+const S = "     B\u00d6\u00c4M DUV!";
+// The 40-and-3 dialogue as DOS writes it on a cleared screen, a line a row,
+// the DOS prompt last.
+const dialogue = ["", "", "     Enter a number to be added to 2:", "     40", "", "",
+                  "     Enter the number of times to display a message:", "     3", "", "",
+                  "     This program uses boam and duv to add", "     2 to an input number, and display count",
+                  "     messages, and beep.  The results are:", "", S, S, S, "", "",
+                  "     The sum of your number and 2 is 42!", "",
+                  "     *********  The end of the boam and duv demonstration  *********", "",
+                  "     This program is brought to you by  B\u00d6\u00c4M DUV!", "", "C:\\>"];
+// Its end, scrolled up by two rows, the cursor at the DOS prompt.
+const scrolled = dialogue.slice(2);
+const prompt_row = scrolled.length - 1;
+const lines_of = (rows) => rows.filter(Boolean).map((line) => line.trim());
+
+const font = Uint8Array.from(atob(glyphs), (c) => c.charCodeAt(0));
+const codes = new Map([...characters].map((c, code) => [c, code]));
+
+// The engine's RGB frame of `rows`, drawn with its own font, the cursor at
+// the start of `cursor_row`; none shown for a null one, as it blinks.
+function frame_of(rows, cursor_row) {
+    const width = 80 * cell.width;
+    const rgb = new Uint8Array(width * 25 * cell.height * 3);
+    [...rows, ...Array(25 - rows.length).fill("")].forEach((line, row) => [...line.padEnd(80)].forEach((c, column) => {
+        for (let y = 0; y < cell.height; ++y) {
+            const cursor = row === cursor_row && column === 0 && cursor_rows.includes(y);
+            const bits = cursor ? 0xFF : font[codes.get(c) * cell.height + y];
+            for (let x = 0; x < cell.width; ++x) {
+                if (bits & (0x80 >> x)) {
+                    const at = ((row * cell.height + y) * width + column * cell.width + x) * 3;
+                    rgb.fill(170, at, at + 3);
+                }
+            }
+        }
+    }));
+    return rgb;
+}
+
+test("lines that scroll while the cursor is not seen are told once, after the bell, before the end", (t) => {
+    t.mock.timers.enable({ apis: ["setTimeout"] });
+    const log = fake_log();
+    const frame = { classList: { add() {}, remove() {} }, offsetWidth: 0 };
+    const view = make_screen_view({ text: { textContent: "" }, log, frame });
+    const show = (rows, cursor_row, at_rest) => {
+        view.frame(frame_of(rows, cursor_row), 640, 400, at_rest);
+        t.mock.timers.tick(300);
+    };
+    show(dialogue.slice(0, 3), 3, true);
+    show(dialogue.slice(0, 7), 7, true);
+    // The answer and the explanation, the cursor blinking off; then the bell.
+    show(dialogue.slice(0, 14), null, false);
+    view.bell();
+    t.mock.timers.tick(300);
+    // The rest of the dialogue, the screen scrolled, the cursor still unseen.
+    show(scrolled, null, true);
+    view.ended();
+    t.mock.timers.tick(300);
+    const lines = dialogue.slice(0, -1).filter(Boolean).map((line) => line.trim());
+    assert.deepEqual(log.said.flatMap((entry) => entry.split("\n")),
+                     [...lines.slice(0, 7), "bell", ...lines.slice(7), end_said]);
+});
