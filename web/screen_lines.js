@@ -18,8 +18,8 @@ const trimmed = (rows, end) => rows.slice(0, end).map((row) => row.trim());
 // lines to tell, and how far the rows of `now` count as told.
 export function news(before, now) {
     const rows = trimmed(now.rows, now.rows.length);
+    const finished = rows.slice(0, now.cursor_row);
     if (!before) {
-        const finished = rows.slice(0, now.cursor_row);
         return { went_past: false, lines: finished.filter(Boolean), finished_to: now.cursor_row };
     }
     // Blank rows at the end of what was finished told nothing, and may fill
@@ -36,7 +36,6 @@ export function news(before, now) {
         }
     }
     if (shifts.length === 0) {
-        const finished = rows.slice(0, now.cursor_row);
         // A reading caught while the screen scrolled may have rows at its top
         // that no later one has: the last lines told, found again once, tell
         // where the new ones begin.
@@ -57,12 +56,12 @@ export function news(before, now) {
     // Rows once finished stay so where they moved to, whatever a cursor
     // shown late says.
     const finished_to = Math.max(now.cursor_row, old.length - shifts[0]);
-    const finished = rows.slice(0, finished_to);
-    const added = finished.slice(old.length - shifts[0]);
+    const told_rows = rows.slice(0, finished_to);
+    const added = told_rows.slice(old.length - shifts[0]);
     // Several shifts fit only where one line repeats; if what was added goes
     // on with that line, how many of it went by cannot be told.
     const repeating = shifts.length > 1 && added.length > 0 && added[0] === old[old.length - 1];
-    return { went_past: repeating, lines: repeating ? finished.filter(Boolean) : added.filter(Boolean), finished_to };
+    return { went_past: repeating, lines: (repeating ? told_rows : added).filter(Boolean), finished_to };
 }
 
 // The screen as it stands, told briefly: a line repeated in a run once, with

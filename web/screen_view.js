@@ -7,6 +7,7 @@ import { news, summary } from "./screen_lines.js";
 import { make_screen_reader } from "./screen_text.js";
 
 export const end_said = "BOAM.COM has ended. Run again starts it over.";
+export const went_past_said = "More lines went past than the screen holds. The screen now shows:";
 const dos_prompt = /^[A-Z]:\\.*>$/;
 
 export function make_screen_view({ text, log, frame }) {
@@ -21,7 +22,7 @@ export function make_screen_view({ text, log, frame }) {
         const { went_past, lines, finished_to } = news(told, reading);
         told = { rows: reading.rows, finished_to };
         return went_past
-            ? ["More lines went past than the screen holds. The screen now shows:", ...summary(lines)]
+            ? [went_past_said, ...summary(lines)]
             : lines;
     }
 
