@@ -35,29 +35,36 @@ function browser_folder(name) {
     return { folder, profile, env: { ...process.env, HOME: home, XDG_RUNTIME_DIR: runtime } };
 }
 
-function chromium_options() {
-    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+// Chromium with no first-run pages and no calls home, headless or not.
+export function chromium_quiet_args() {
+    const args = ["--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                   // Chromium's own calls home find no host; the page's server is all there is.
                   "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"];
     if (process.getuid?.() === 0) {
         args.push("--no-sandbox"); // Chromium refuses to start as root without it
     }
+    return args;
+}
+
+// Firefox with no update checks, telemetry or captive-portal probes: nothing
+// but the page's own server is reachable.
+export const firefox_quiet_prefs = { "network.captive-portal-service.enabled": false,
+                                     "network.connectivity-service.enabled": false,
+                                     "app.update.enabled": false,
+                                     "datareporting.policy.dataSubmissionEnabled": false };
+
+function chromium_options() {
     const own = browser_folder("chromium");
-    return { browser: "chrome", executablePath: env.CHROMIUM ?? on_path("chromium"), args,
+    return { browser: "chrome", executablePath: env.CHROMIUM ?? on_path("chromium"),
+             args: ["--headless", ...chromium_quiet_args()],
              userDataDir: own.profile, env: own.env, folder: own.folder };
 }
 
 function firefox_options() {
     const own = browser_folder("firefox");
     return { browser: "firefox", protocol: "webDriverBiDi", executablePath: env.FIREFOX ?? on_path("firefox-esr"),
-             userDataDir: own.profile, env: own.env, folder: own.folder,
-             // No update checks, telemetry or captive-portal probes: nothing but
-             // the page's own server is reachable.
-             extraPrefsFirefox: { "network.captive-portal-service.enabled": false,
-                                  "network.connectivity-service.enabled": false,
-                                  "app.update.enabled": false,
-                                  "datareporting.policy.dataSubmissionEnabled": false } };
+             userDataDir: own.profile, env: own.env, folder: own.folder, extraPrefsFirefox: firefox_quiet_prefs };
 }
 
 async function launch_puppeteer({ folder, ...options }) {

@@ -7,9 +7,10 @@ import fs from "node:fs";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { env, guard_ms, serve, until } from "./harness.mjs";
-import { end_said } from "../../web/screen_view.js";
+import { end_said, went_past_said } from "../../web/screen_view.js";
 import { answer, dialogue, dialogue_rows, engine_screenshot, open_the_page, program_running, serve_the_page,
-         slogan, sum_line, told, told_entries, told_until } from "./page_session.mjs";
+         slogan, sum_line, told, told_dialogue, told_entries, told_opening, told_report, told_slogan,
+         told_until } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
 let server;
@@ -63,20 +64,11 @@ const cases = [
       want: dialogue_rows("40", "4", 42, 4) },
 ];
 
-const report = ["The sum of your number and 2 is 42!",
-                "*********  The end of the boam and duv demonstration  *********",
-                "This program is brought to you by  B\u00d6\u00c4M DUV!"];
-const before_the_slogans = (count) => [
-    "Enter a number to be added to 2:", "40", "Enter the number of times to display a message:", count,
-    "This program uses boam and duv to add", "2 to an input number, and display count",
-    "messages, and beep.  The results are:", "bell"];
-
 // The log of the first dialogue: every line once, in order, and the bell
 // where it rang; and the sound, where the browser plays it.
 async function told_in_order(page, t) {
     const entries = await told_until(page, end_said);
-    assert.deepEqual(entries, [...before_the_slogans("3"), ...Array(3).fill("B\u00d6\u00c4M DUV!"), ...report,
-                               end_said]);
+    assert.deepEqual(entries, told_dialogue("40", "3", 42, 3));
     const announcements = await told_entries(page);
     for (const [i, entry] of announcements.entries()) {
         assert.notEqual(entry, announcements[i - 1], `announcement ${i} is the one before it again`);
@@ -145,16 +137,16 @@ test(`${engine}: 500 slogan lines are told in brief, the screen as it stands, no
     await visit(t, ["40\n", "500\n"], {
         log: async (page) => {
             const entries = await told_until(page, end_said);
-            const went_past = entries.indexOf("More lines went past than the screen holds. The screen now shows:");
-            const before = before_the_slogans("500");
+            const went_past = entries.indexOf(went_past_said);
+            const before = told_opening("40", "500");
             assert.ok(went_past >= before.length, `the brief form:\n${entries.join("\n")}`);
             assert.deepEqual(entries.slice(0, before.length), before);
             // Slogan lines seen one by one before the rest went past are told so,
             // never more than a screen of them.
             const seen = entries.slice(before.length, went_past);
-            assert.ok(seen.length < 25 && seen.every((line) => line === "B\u00d6\u00c4M DUV!"), seen.join("\n"));
+            assert.ok(seen.length < 25 && seen.every((line) => line === told_slogan), seen.join("\n"));
             assert.match(entries[went_past + 1], /^B\u00d6\u00c4M DUV! \(\d+ times\)$/);
-            assert.deepEqual(entries.slice(went_past + 2), [...report, end_said]);
+            assert.deepEqual(entries.slice(went_past + 2), [...told_report(42), end_said]);
         },
     });
 });

@@ -29,10 +29,9 @@ export function on_path(name) {
     throw new Error(`${name} is not on PATH`);
 }
 
-// A new folder in the temporary folder, `name` and six characters. Whatever
-// is left of it when this process ends, after a failed test or a crashed
-// browser too, is removed then; the caller may remove it sooner with
-// remove_dir.
+// The folders temp_dir made and remove_dir has not removed yet: whatever is
+// left of them when this process ends, after a failed test or a crashed
+// browser too, is removed then.
 const made = new Set();
 process.on("exit", () => made.forEach(remove_dir));
 
@@ -42,6 +41,8 @@ export function remove_dir(folder) {
     made.delete(folder);
 }
 
+// A new folder in the temporary folder, `name` and six characters; the
+// caller may remove it sooner with remove_dir.
 export function temp_dir(name = "boam-web") {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), `${name}-`));
     made.add(folder);

@@ -6,20 +6,12 @@
 // after Run again; and a count of 500 in brief.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { end_said } from "../../web/screen_view.js";
+import { end_said, went_past_said } from "../../web/screen_view.js";
 import { env, guard_ms, pause, serve, until } from "./harness.mjs";
 import { start_desktop } from "./orca_session.mjs";
+import { told_dialogue, told_report, told_slogan } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "firefox";
-const slogan = "B\u00d6\u00c4M DUV!";
-const report = (sum) => [`The sum of your number and 2 is ${sum}!`,
-                         "*********  The end of the boam and duv demonstration  *********",
-                         `This program is brought to you by  ${slogan}`];
-const dialogue = (first, second, sum, slogans) => [
-    "Enter a number to be added to 2:", first, "Enter the number of times to display a message:", second,
-    "This program uses boam and duv to add", "2 to an input number, and display count",
-    "messages, and beep.  The results are:", "bell", ...Array(slogans).fill(slogan), ...report(sum), end_said];
-const went_past = "More lines went past than the screen holds. The screen now shows:";
 
 let server;
 let desktop;
@@ -116,13 +108,13 @@ async function answer(answers, from = desktop.spoken().length) {
 }
 
 // The lines of `said` that are lines of the dialogue, in order.
-const of_the_dialogue = (said, lines) => said.filter((line) => lines.includes(line) || line.startsWith(slogan));
+const of_the_dialogue = (said, lines) => said.filter((line) => lines.includes(line) || line.startsWith(told_slogan));
 
 test(`orca in ${engine}: 40 and 3, every line once and in order, the bell, the end`, async () => {
     await tab_to("answer");
     const said = await answer(["40", "3"]);
     // The first question came as the page started, before the answers.
-    const want = dialogue("40", "3", 42, 3);
+    const want = told_dialogue("40", "3", 42, 3);
     assert.deepEqual(["Enter a number to be added to 2:", ...of_the_dialogue(said, want)], want, said.join("\n"));
 });
 
@@ -133,7 +125,7 @@ test(`orca in ${engine}: Run again, and a second dialogue told as the first`, as
     await until("the first question again", () => desktop.spoken().slice(from).some((u) => u.includes("Enter a number")));
     await tab_to("answer");
     const said = await answer(["7", "2"], from);
-    const want = dialogue("7", "2", 9, 2);
+    const want = told_dialogue("7", "2", 9, 2);
     assert.deepEqual(of_the_dialogue(said, want), want, said.join("\n"));
 });
 
@@ -144,9 +136,10 @@ test(`orca in ${engine}: 500 slogan lines told in brief`, async () => {
     await until("the first question again", () => desktop.spoken().slice(from).some((u) => u.includes("Enter a number")));
     await tab_to("answer");
     const said = await answer(["40", "500"]);
-    const past = said.indexOf(went_past);
+    const past = said.indexOf(went_past_said);
     assert.ok(past >= 0, `the brief form:\n${said.join("\n")}`);
     assert.ok(said.slice(past).some((line) => /^BÖÄM DUV! \(\d+ times\)$/.test(line)), said.join("\n"));
-    assert.ok(said.filter((line) => line === slogan).length < 25, "never more than a screen of slogan lines one by one");
-    assert.deepEqual(said.slice(-4), [...report(42), end_said]);
+    assert.ok(said.filter((line) => line === told_slogan).length < 25,
+              "never more than a screen of slogan lines one by one");
+    assert.deepEqual(said.slice(-4), [...told_report(42), end_said]);
 });

@@ -14,6 +14,7 @@
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import { chromium_quiet_args, firefox_quiet_prefs } from "./browsers.mjs";
 import { env, guard_ms, on_path, pause, remove_dir, temp_dir, until } from "./harness.mjs";
 
 // One Orca per user at a time: two would speak over each other and share
@@ -183,27 +184,21 @@ export async function start_desktop() {
                 const errors = fs.openSync(browser_output, "w");
                 const stdio = ["ignore", "ignore", errors];
                 if (name === "firefox") {
-                    // No first-run pages, update checks or other calls home.
-                    fs.writeFileSync(path.join(profile, "user.js"), [
-                        'user_pref("browser.shell.checkDefaultBrowser", false);',
-                        'user_pref("browser.startup.homepage_override.mstone", "ignore");',
-                        'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
-                        'user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);',
-                        'user_pref("browser.aboutwelcome.enabled", false);',
-                        'user_pref("app.update.enabled", false);',
-                        'user_pref("network.captive-portal-service.enabled", false);',
-                        'user_pref("network.connectivity-service.enabled", false);',
-                        'user_pref("browser.newtabpage.enabled", false);',
-                        'user_pref("media.autoplay.default", 0);',
-                    ].join("\n"));
+                    // No calls home, and, shown on a desktop, no first-run
+                    // pages or questions either.
+                    const prefs = { ...firefox_quiet_prefs, "browser.shell.checkDefaultBrowser": false,
+                                    "browser.startup.homepage_override.mstone": "ignore",
+                                    "toolkit.telemetry.reportingpolicy.firstRun": false,
+                                    "browser.aboutwelcome.enabled": false, "browser.newtabpage.enabled": false,
+                                    "media.autoplay.default": 0 };
+                    fs.writeFileSync(path.join(profile, "user.js"), Object.entries(prefs)
+                        .map(([pref, value]) => `user_pref(${JSON.stringify(pref)}, ${JSON.stringify(value)});`)
+                        .join("\n"));
                     browser = start(env.FIREFOX ?? "firefox-esr", ["--no-remote", "--profile", profile, url], { stdio });
                 } else {
                     browser = start(env.CHROMIUM ?? "chromium", [
-                        "--force-renderer-accessibility", `--user-data-dir=${profile}`, "--no-first-run",
-                        "--no-default-browser-check", "--disable-gpu", "--disable-quic",
-                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1", "--window-size=1200,1000",
-                        "--window-position=0,0", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []), url],
+                        ...chromium_quiet_args(), "--force-renderer-accessibility", `--user-data-dir=${profile}`,
+                        "--no-default-browser-check", "--window-size=1200,1000", "--window-position=0,0", url],
                         { stdio });
                 }
                 fs.closeSync(errors); // the browser has its own

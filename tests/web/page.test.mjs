@@ -260,11 +260,25 @@ const loading = () => ({ value: document.getElementById("loading").value,
                          shown: document.getElementById("dos-status").innerText.replace(/\s+/g, " ").trim(),
                          files: JSON.parse(document.getElementById("dos-files").textContent) });
 
-test("loading: the bytes counted are the bytes that arrived, and the sizes in the page are the files' served", async () => {
-    const held = engine_held_back(1 / 3);
+// The page served with the engine's code `held` back: `look(page)` while it
+// loads; then, the rest of the code sent, BOAM.COM must run.
+async function loading_held_back(held, look) {
     const slow = await serve(env.WEB_ROOT, { hold: held.hold });
     const page = await browser.open(slow.url);
     try {
+        await look(page);
+        held.release();
+        await program_running(page);
+    } finally {
+        held.release();
+        await page.close();
+        slow.close();
+    }
+}
+
+test("loading: the bytes counted are the bytes that arrived, and the sizes in the page are the files' served", async () => {
+    const held = engine_held_back(1 / 3);
+    await loading_held_back(held, async (page) => {
         const { files } = await page.evaluate(loading);
         const served = await page.evaluate((urls) => Promise.all(urls.map((url) =>
             fetch(url, { cache: "no-store" }).then((r) => (url.endsWith(".wasm") ? -1 : r.arrayBuffer()))
@@ -279,20 +293,12 @@ test("loading: the bytes counted are the bytes that arrived, and the sizes in th
         assert.deepEqual([seen.value, seen.max], [arrived, total]);
         assert.equal(seen.shown, `Loading DOS… ${Math.round(arrived / 1024).toLocaleString("en")} of ` +
                                  `${Math.round(total / 1024).toLocaleString("en")} KB`);
-        held.release();
-        await program_running(page);
-    } finally {
-        held.release();
-        await page.close();
-        slow.close();
-    }
+    });
 });
 
 test("loading: with the engine's code missing, the screen says so in words, and Try again clears them", async () => {
     const held = engine_held_back(1 / 2, 1);
-    const broken = await serve(env.WEB_ROOT, { hold: held.hold });
-    const page = await browser.open(broken.url);
-    try {
+    await loading_held_back(held, async (page) => {
         const failure = () => page.evaluate(() => {
             const box = document.getElementById("failure");
             return !box.hidden && !document.getElementById("retry").hidden && box.textContent;
@@ -307,13 +313,7 @@ test("loading: with the engine's code missing, the screen says so in words, and 
         const again = await until("the progress of the second try", () =>
             page.evaluate(loading).then((now) => (now.value > 0 ? now : null)));
         assert.match(again.shown, /^Loading DOS… [\d,]+ of [\d,]+ KB$/);
-        held.release();
-        await program_running(page);
-    } finally {
-        held.release();
-        await page.close();
-        broken.close();
-    }
+    });
 });
 
 // A cold load on a slow phone network: every file DOS needs is asked for

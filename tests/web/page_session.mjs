@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { characters as font_characters } from "../../web/screen_font.js";
+import { end_said } from "../../web/screen_view.js";
 import { env, guard_ms, pause, read_when_complete, screen_rows, serve, until } from "./harness.mjs";
 
 const characters = [...font_characters];
@@ -211,6 +212,20 @@ export async function check_requests(page, server) {
                      "Run again shown while BOAM.COM ran, on these screens");
     assert.deepEqual(server.log.breaches, [], "breaches of the page's policy that the browser reported");
 }
+
+// The dialogue as the page's log tells it, line by line: the questions and
+// the answers, the explanation, the bell, the slogan lines, the report, and
+// the program's end.
+export const told_slogan = "B\u00d6\u00c4M DUV!";
+export const told_opening = (first, second) => [
+    "Enter a number to be added to 2:", first, "Enter the number of times to display a message:", second,
+    "This program uses boam and duv to add", "2 to an input number, and display count",
+    "messages, and beep.  The results are:", "bell"];
+export const told_report = (sum) => [`The sum of your number and 2 is ${sum}!`,
+                                     "*********  The end of the boam and duv demonstration  *********",
+                                     `This program is brought to you by  ${told_slogan}`];
+export const told_dialogue = (first, second, sum, slogans) =>
+    [...told_opening(first, second), ...Array(slogans).fill(told_slogan), ...told_report(sum), end_said];
 
 // The whole dialogue on a cleared screen as the 80x25 screen shows it: each
 // answer echoed on its own line, indented as the prompt leaves the cursor,
