@@ -19,7 +19,7 @@ unset(BOAM_HAVE_16BIT_HEADERS CACHE)
 check_cxx_source_compiles("#include <cstdint>\nstd::uint16_t word;" BOAM_HAVE_16BIT_HEADERS)
 unset(CMAKE_TRY_COMPILE_TARGET_TYPE)
 if(NOT BOAM_HAVE_16BIT_HEADERS)
-  boam_leave_out("BOAM.COM: not built, g++ -m16 lacks its 32-bit headers (Debian package g++-multilib)")
+  boam_leave_out("BOAM.COM: not built, g++ -m16 lacks its 32-bit headers (Debian package g++-12-multilib)")
   return()
 endif()
 

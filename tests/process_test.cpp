@@ -1,5 +1,6 @@
 // build/boam as a process: exact bytes and exit status for every arrangement
-// of the standard handles, at a terminal, and under faults.
+// of the standard handles, at a terminal, and under faults. The static Linux
+// programs run the same cases (BOAM_COMMAND).
 #include "expected.h"
 #include "process.h"
 #include "redirect_cases.h"
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -14,13 +18,41 @@ namespace {
 using process::input_kind;
 using process::output_kind;
 
+// The program under test: build/boam, or what BOAM_COMMAND names, words
+// parted by spaces (a static build, or one run under an emulator).
+std::vector<std::string> program_in(const char* locale) {
+    std::vector<std::string> command = {"env", locale};
+    const char* named = std::getenv("BOAM_COMMAND");
+    std::istringstream words(named != nullptr ? named : BOAM_PATH);
+    for (std::string word; words >> word;) {
+        command.push_back(word);
+    }
+    return command;
+}
+
+std::string as_shell_words(const std::vector<std::string>& command) {
+    std::string line;
+    for (const std::string& word : command) {
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return line;
+}
+
 // Files, pipes and devices get the raw code page 437 bytes whatever the
 // locale, so the redirected runs use one that could spell them otherwise.
-const std::vector<std::string> boam = {"env", "LC_ALL=C.UTF-8", BOAM_PATH};
+const std::vector<std::string> boam = program_in("LC_ALL=C.UTF-8");
 
 // At a terminal the bytes depend on the locale; the C locale's ASCII cannot
 // spell 0x99 or 0x8E, so the terminal gets them raw.
-const std::vector<std::string> boam_in_c_locale = {"env", "LC_ALL=C", BOAM_PATH};
+const std::vector<std::string> boam_in_c_locale = program_in("LC_ALL=C");
+
+// The locale's character set is what the C library makes of its name. glibc
+// takes a locale it does not have for C; musl, on which the static programs
+// are built, holds every locale but C and POSIX to be UTF-8.
+bool unknown_locale_is_utf8() {
+    const char* libc = std::getenv("BOAM_LIBC");
+    return libc != nullptr && std::string(libc) == "musl";
+}
 
 using process::redirect_case;
 
@@ -160,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(at_a_terminal, with_output_to_a_file_shows_no_prompt_and_writes_it_at_exit) {
     const std::string name = process::temp_file("");
     process::terminal t = process::open_terminal(
-        {"sh", "-c", std::string("exec env LC_ALL=C.UTF-8 ") + BOAM_PATH + " >" + name});
+        {"sh", "-c", "exec " + as_shell_words(boam) + " >" + name});
     process::type(t, "5 9\n");
     process::type(t, "3\n");
     EXPECT_EQ(process::finish(t), 0);
@@ -180,7 +212,7 @@ class terminal_locale : public testing::TestWithParam<locale_case> {};
 
 TEST_P(terminal_locale, spells_the_slogan_letters_as_the_terminal_reads_them) {
     const locale_case& c = GetParam();
-    process::terminal t = process::open_terminal({"env", c.locale, BOAM_PATH});
+    process::terminal t = process::open_terminal(program_in(c.locale));
     ASSERT_TRUE(process::wait_for(t, expected::first_prompt));
     process::type(t, "5\n");
     ASSERT_TRUE(process::wait_for(t, expected::second_prompt));
@@ -193,8 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
     locales, terminal_locale,
     testing::Values(locale_case{"utf8", "LC_ALL=C.UTF-8", expected::in_utf8},
                     locale_case{"c", "LC_ALL=C", [](std::string raw) { return raw; }},
-                    locale_case{"unknown_locale_falls_back_to_c", "LC_ALL=xx_XX.UTF-8",
-                                [](std::string raw) { return raw; }}),
+                    locale_case{"unknown_locale", "LC_ALL=xx_XX.UTF-8",
+                                [](std::string raw) {
+                                    return unknown_locale_is_utf8() ? expected::in_utf8(raw)
+                                                                    : raw;
+                                }}),
     [](const testing::TestParamInfo<locale_case>& info) { return info.param.name; });
 
 } // namespace

@@ -40,13 +40,19 @@ int show(const unsigned char*& bytes, int& size, unsigned char* shown, int room)
         if (*bytes >= 0x80) {
             char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
             std::size_t in_left = 1;
-            if (::iconv(to_terminal, &in, &in_left, &out, &out_left) !=
-                static_cast<std::size_t>(-1)) {
+            char* const spelt = out;
+            const std::size_t room_left = out_left;
+            // Only an exact spelling counts. Some converters refuse a character
+            // the set lacks, others put a stand-in such as '*' in its place and
+            // count the conversion as not reversible.
+            if (::iconv(to_terminal, &in, &in_left, &out, &out_left) == 0) {
                 ++bytes;
                 --size;
                 continue;
             }
             // The terminal's set has no such character: it gets the byte itself.
+            out = spelt;
+            out_left = room_left;
         }
         *out++ = static_cast<char>(*bytes++);
         --out_left;
