@@ -1,11 +1,13 @@
-# `make` builds both programs, `make run` builds the host program and starts
-# it here, `make test` installs what the tests need and runs every test.
+# SPDX-License-Identifier: MIT
+# `make` builds the programs, `make run` builds the host program and starts
+# it here, `make test` installs what the tests need, builds the release and
+# runs every test, `make dist` builds the release alone.
 BUILD ?= build
 MAKEFLAGS += --no-print-directory
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run setup complete web test test-sanitize fuzz check bench bench-web clean
+.PHONY: all run setup complete web dist distcheck test test-sanitize fuzz check bench bench-web clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -32,8 +34,16 @@ complete: setup
 web: complete
 	cmake --build $(BUILD) --target web --parallel
 
-test: complete
+# The release, each file named with the version, in $(BUILD)/dist.
+dist: complete
 	cmake --build $(BUILD) --parallel
+	cmake --build $(BUILD) --target dist
+
+# The source tarball unpacked where no git can be found, and make test there.
+distcheck: dist
+	packaging/distcheck.sh $(BUILD)
+
+test: dist
 	ctest --test-dir $(BUILD) --output-on-failure --parallel 4
 
 # Every test again, the host program and its tests built with ASan and UBSan.

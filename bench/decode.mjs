@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make bench: the time the page takes to read the DOS text screen out of one
 // of the engine's frames, on frames of FONTGRID.COM's screen (256 cells with
 // a glyph, the rest blank), and on one where every cell holds a glyph.

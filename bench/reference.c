@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The floor for a run of boam: the same write calls with the same bytes,
  * and nothing else: no reading, no formatting, no buffering.
  *

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make bench: build/boam against the write-call floor (bench/reference),
 # side by side in one hyperfine run per workload, the instructions of its own
 # per slogan line as callgrind counts them, peak memory, and the time the web

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make bench-web: the web page loaded cold, as a first-time visitor meets it,
 // from 127.0.0.1 and on two phone networks (Chrome's throttling, through
 // CDP), each run in a new browser with a new profile, the files served as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes docs/dos-console.png: BOAM.COM at the console of a real DOSBox
 # window on a virtual X display, the answers typed by xdotool.
 # Needs: dosbox xvfb xdotool imagemagick, and a built build/BOAM.COM.

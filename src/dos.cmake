@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # DOS: the same sources, compiled by the same g++ for 16-bit real mode and
 # linked into a flat .COM image.
 # Every 32-bit operation costs a prefix byte in 16-bit code, so the flags

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The program and the run-time: the same sources for every system.
 set(PROGRAM_SOURCES
     boam/main.cpp

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Windows: the same sources, cross-compiled by mingw-w64 into boam.exe. It
 # needs a compiler of its own, so it is a build of its own, configured with
 # that compiler and run as a step of this one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BOAM.COM on an emulated DOS machine: every case runs in one boot of
 // DOSBox, and each output file must equal what build/boam writes for the
 // same input on this host. A second set of cases runs it under a test aid

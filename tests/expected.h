@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's texts as they reach standard output, line ends translated.
 #pragma once
 

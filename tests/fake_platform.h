@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the operating system: scripted input, recorded output.
 #pragma once
 

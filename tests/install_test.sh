@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix: the program must run from there and
 # its manual page must render without a warning.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running build/boam as a process, its standard handles arranged as a test
 // needs them, with a guard so that no test can hang.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // build/boam as a process: exact bytes and exit status for every arrangement
 // of the standard handles, at a terminal, and under faults. The static Linux
 // programs run the same cases (BOAM_COMMAND).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two modules against a stand-in system: what reaches standard output,
 // in what order and through which path.
 #include "expected.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arrangements of redirected standard handles that every build of the
 // program is run in, with the sum and the count of slogan lines each gives.
 #pragma once

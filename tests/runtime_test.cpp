@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console run-time against a scripted system: reading numbers, discarding
 // pending input, text mode, buffering and the formatted write.
 #include "fake_platform.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The suite's temporary folder, inside the build, given to every test as
 # TMPDIR, so that nothing a test or a program it starts makes lands outside
 # the build:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // build/boam.exe under Wine: the same bytes as build/boam for every
 // arrangement of redirected handles, the console at a pseudo-terminal, the
 // write failures, and what the file imports.

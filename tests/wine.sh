@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Wine for the Windows suite, in a prefix of the build's own that fetches
 # neither Mono nor Gecko, and writes no menu entries into the home folder:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serves build/web as a common static host does: each file with its type,
 // Last-Modified and Cache-Control: max-age=600, the page with its own
 // Content-Security-Policy as a header too, and in place of a file the

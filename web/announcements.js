@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log that a screen reader reads out: one entry for each announcement,
 // the lines that became finished together in order, and the bell and the
 // program's end among them. Screen readers take such a log as it is made:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answer field: what a visitor types, pastes or has suggested there goes
 // to DOS as key presses, and so do Enter, a Backspace in an empty field and
 // Ctrl with a letter. Keys typed at the page itself, before anything was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answer field holds the line as DOS has it, up to its Enter. What one
 // input event did to the field (a key, a paste, a keyboard's suggestion, an
 // autocorrection, a cut) becomes the strokes that make DOS's line the same:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tells when the PC speaker starts to sound, from the engine's sound
 // samples. The DOS machine makes no other sound, so each start of a tone is
 // a ring of the bell. A tone is told by its swing, the samples going to and

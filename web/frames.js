@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's frames: onto the canvas, and into the text view and its log.
 import { make_screen_view } from "./screen_view.js";
 

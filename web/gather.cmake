@@ -1,16 +1,29 @@
+# SPDX-License-Identifier: MIT
 # cmake -DSOURCE=web -DTARGET=build/web -DPROGRAM=build/BOAM.COM -DBROTLI=/usr/bin/brotli
-#       [-DWINDOWS_PROGRAM=build/boam.exe] -P gather.cmake
+#       -DVERSION=1.0.0 [-DWINDOWS_PROGRAM=build/boam.exe] [-DRELEASE_DIR=dir]
+#       -P gather.cmake
+# RELEASE_DIR holds the files of a release, which the page then offers
+# too, each with its size and SHA-256.
+cmake_minimum_required(VERSION 3.25)
 set(engine ${SOURCE}/node_modules/js-dos/dist/emulators)
 
 file(REMOVE_RECURSE ${TARGET})
 # The page's own ES modules: every .js file beside index.html.
 file(GLOB page_modules ${SOURCE}/*.js)
 file(COPY ${page_modules} ${SOURCE}/style.css ${PROGRAM} DESTINATION ${TARGET})
-# The DOSBox engine of the js-dos package, and nothing else of it.
+configure_file(${SOURCE}/../LICENSE ${TARGET}/LICENSE.txt COPYONLY)
+# The DOSBox engine of the js-dos package, and nothing else of it; its
+# license and where its source is go with it.
 file(COPY ${engine}/emulators.js ${engine}/wdosbox.js ${engine}/wdosbox.wasm
-     DESTINATION ${TARGET}/engine)
+     ${SOURCE}/engine/LICENSE.txt DESTINATION ${TARGET}/engine)
+file(READ ${SOURCE}/package-lock.json lock)
+string(JSON JS_DOS_VERSION GET "${lock}" packages node_modules/js-dos version)
+string(JSON JS_DOS_INTEGRITY GET "${lock}" packages node_modules/js-dos integrity)
+configure_file(${SOURCE}/engine/SOURCE.txt.in ${TARGET}/engine/SOURCE.txt @ONLY)
 
 file(READ ${SOURCE}/index.html page)
+string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
+string(REPLACE "@JS_DOS_VERSION@" "${JS_DOS_VERSION}" page "${page}")
 file(SIZE ${PROGRAM} size)
 string(REPLACE "@BOAM_COM_SIZE@" "${size}" page "${page}")
 # The page's modules, fetched at once rather than one import after another.
@@ -33,6 +46,50 @@ if(WINDOWS_PROGRAM)
   set(exe_item "    <li><a href=\"boam.exe\" download>boam.exe</a> (${size} bytes), for 64-bit Windows:\n      run it from cmd, PowerShell or Windows Terminal, or double-click it.</li>")
 endif()
 string(REPLACE "@BOAM_EXE_ITEM@" "${exe_item}" page "${page}")
+
+# What each file of a release is, by the end of its name.
+set(release_kinds
+    ".tar.gz|the source, which builds all of them: make run, make test, make dist"
+    "_amd64.deb|a Debian package for x86-64, with the manual page: apt install ./FILE"
+    "-linux-x86_64|one static program for Linux on x86-64: chmod +x FILE, then run it"
+    "-linux-aarch64|one static program for Linux on 64-bit ARM, a Raspberry Pi among them"
+    "BOAM.ZIP|a FreeDOS package: BOAM.COM with its documentation and its source"
+    "-win64.zip|boam.exe for 64-bit Windows, with its readme and license")
+set(release_items "    <li>For Linux and other POSIX systems, build it from source:
+      <code>make run</code> builds and starts it, <code>make test</code> tests it.</li>")
+if(RELEASE_DIR)
+  set(release_items "")
+  file(GLOB release_files LIST_DIRECTORIES false RELATIVE ${RELEASE_DIR} ${RELEASE_DIR}/*)
+  list(SORT release_files)
+  foreach(name ${release_files})
+    set(what "")
+    foreach(kind ${release_kinds})
+      string(REPLACE "|" ";" kind "${kind}")
+      list(GET kind 0 ending)
+      list(GET kind 1 text)
+      string(LENGTH "${ending}" ending_length)
+      string(LENGTH "${name}" name_length)
+      math(EXPR from "${name_length} - ${ending_length}")
+      if(from GREATER_EQUAL 0)
+        string(SUBSTRING "${name}" ${from} -1 end_of_name)
+        if(end_of_name STREQUAL ending)
+          string(REPLACE "FILE" "${name}" what "${text}")
+        endif()
+      endif()
+    endforeach()
+    if(NOT what)
+      message(FATAL_ERROR "gather.cmake: no description for the release file ${name}")
+    endif()
+    file(COPY ${RELEASE_DIR}/${name} DESTINATION ${TARGET})
+    file(SIZE ${RELEASE_DIR}/${name} size)
+    file(SHA256 ${RELEASE_DIR}/${name} sum)
+    string(APPEND release_items "    <li><a href=\"${name}\" download>${name}</a> (${size} bytes), ${what}.
+      <span class=\"sum\">SHA-256 <code>${sum}</code></span></li>\n")
+  endforeach()
+  string(STRIP "${release_items}" release_items)
+  set(release_items "    ${release_items}")
+endif()
+string(REPLACE "@RELEASE_ITEMS@" "${release_items}" page "${page}")
 file(WRITE ${TARGET}/index.html "${page}")
 
 # Each file also precompressed beside it, as brotli and as gzip, for the

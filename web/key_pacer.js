@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys go to DOS no faster than it takes them. The engine keeps only about
 // 32 key events waiting, and DOS's keyboard buffer 15 keys, so an answer
 // that arrives in one piece (a paste, a suggestion) goes in groups: a few

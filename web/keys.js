@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's key codes, and the keys of a US keyboard that type each
 // character the answer field can pass on.
 export const key = { enter: 257, backspace: 259, shift: 340, ctrl: 341 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fetches what the DOS machine needs, all at once and side by side, and tells
 // how far the downloads have come: the engine's code (wdosbox.wasm, compiled
 // as it streams in), the script of its worker (wdosbox.js) and the program.

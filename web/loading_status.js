@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Until DOS runs, the screen tells how far loading has come, or what failed
 // and a way to try again: never a black box that waits for ever.
 const status = {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts BOAM.COM in the DOS engine as soon as the page loads: its screen on
 // the canvas and as text, its sound, and the answer field's keys. Everything
 // the engine needs is served from this folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Made by tests/web/screen_font.mjs from the engine's own frames; do not edit.
 // How the engine draws the DOS text screen: cells of 8 by 16 pixels, the
 // 256 glyphs of its font (16 bytes each, a bit a pixel, the leftmost the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader should hear of the DOS screen: from one reading of it
 // to the next, the lines that are new and finished. A line is finished once
 // the cursor has left it: rows above the cursor's row no longer change,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the DOS text screen out of one of the engine's frames: each 8 by 16
 // cell's lit pixels, those that differ from the black background, are looked
 // up among the glyphs of the engine's own font. The page only ever shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS screen for those who do not see the canvas: the 25 rows as text in
 // a <pre>, kept in step with each frame, and a log whose new entries a screen
 // reader reads out: each finished line once, in order, the bell, and the

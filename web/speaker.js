@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the engine's sound samples, at the rate `sample_rate()` gives, each
 // block right after the one before, so that a tone plays as it was made.
 // Browsers let a page play sound only after a key or a tap on it, so the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The web page: index.html, its modules and style, BOAM.COM, boam.exe where it is built,
 # and the js-dos files it needs, gathered into build/web (make web).
 if(NOT TARGET boam_dos)
@@ -23,11 +24,12 @@ endif()
 # Gathered again only when a file of the page or a program changed: the
 # brotli of the engine takes a few seconds.
 file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.js
-     ${CMAKE_CURRENT_SOURCE_DIR}/web/*.html ${CMAKE_CURRENT_SOURCE_DIR}/web/*.css)
+     ${CMAKE_CURRENT_SOURCE_DIR}/web/*.html ${CMAKE_CURRENT_SOURCE_DIR}/web/*.css
+     ${CMAKE_CURRENT_SOURCE_DIR}/web/engine/* ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/web/index.html
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/web
             -DTARGET=${PROJECT_BINARY_DIR}/web -DPROGRAM=$<TARGET_FILE:boam_dos>
-            -DBROTLI=${BROTLI}
+            -DBROTLI=${BROTLI} -DVERSION=${PROJECT_VERSION}
             ${windows_program} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/gather.cmake
     DEPENDS ${web_programs} ${page_sources} ${CMAKE_CURRENT_SOURCE_DIR}/web/gather.cmake
             ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Module boam: the dialogue with the user and the final report.
 #pragma once
 

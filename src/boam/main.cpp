@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue: two questions, two answers, an explanation.
 #include "boam/boam.h"
 #include "duv/duv.h"

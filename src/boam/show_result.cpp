@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report: the sum and the closing banner, in one formatted write.
 #include "boam/boam.h"
 #include "runtime/runtime.h"

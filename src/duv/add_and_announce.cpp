@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add-and-announce routine and its two data items.
 #include "duv/duv.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Module duv: the sum, the bell and the slogan, straight through the
 // system's console services.
 #pragma once

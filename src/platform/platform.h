@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating system's services, as the run-time and the program need them.
 // One backend per system implements this header; nothing above this folder
 // includes a system header.

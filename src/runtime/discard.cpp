@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Discarding pending input before a question is asked.
 #include "runtime/runtime.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formatted write: literal text, %d and %c, which is all the program
 // uses.
 #include "runtime/runtime.h"

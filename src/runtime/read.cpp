@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handing out input bytes, refilling the buffer, and putting one byte back.
 #include "runtime/runtime.h"
 

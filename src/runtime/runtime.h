@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console run-time: the two standard streams, their buffering and text
 // mode, reading a decimal number, the formatted write, start-up and exit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading one "%d" conversion into a 16-bit target.
 #include "runtime/runtime.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and exit of the process.
 #include "boam/boam.h"
 #include "runtime/runtime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two standard streams and their start-up.
 #include "runtime/runtime.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output bytes into a stream's buffer and writing the buffer out.
 #include "runtime/runtime.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test aid for the DOS suite: runs BOAM.COM with DOS failing its writes to
 // handle 1, and ends with BOAM.COM's exit code. Built in three variants:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes, split arbitrarily into refills, through the input side of
 // the run-time exactly as the dialogue uses it: discard, read "%d", discard,
 // read "%d". Both stored values and the reader's position afterwards must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log a screen reader reads out, in Node: what happens together is one
 // entry, no entry equals the one before, entries go once read, and the log
 // goes on telling however many runs it has told.

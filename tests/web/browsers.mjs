@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three browser engines the page is tested in, behind one shape:
 //
 //   const browser = await launch("chromium" | "firefox" | "webkit");

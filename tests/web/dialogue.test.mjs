@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's dialogue in one browser engine (BROWSER_ENGINE: chromium,
 // firefox or webkit): answers typed a key at a time, answers that arrive in
 // the field in one piece, a Backspace, and Run again, each read back from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BOAM.COM on a second DOS of another lineage: the DOSBox-X engine of the
 // js-dos package, as an 80386. Each redirected case of the DOSBox suite
 // (tests/dos_test.cpp) must write exactly what build/boam writes, and end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of a DOS machine in the player's engine, in a process of its own.
 // Reads a job from standard input (JSON: backend, cpu, autoexec, files with
 // base64 contents, the names to read back, the engine folder, the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's log in Node, for its tests.
 
 // Just what the log uses of the DOM: entries appended, and removed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FONTGRID.COM, a test aid: puts the 256 character codes into video memory,
 // code n in cell n of the 80x25 text screen (light grey on black), leaves
 // the cursor on the blank cell at row 10, column 0, and waits for a key, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the web tests: the host program's output for comparison, the
 // player's engines run in Node, a static server on 127.0.0.1 that notes every
 // request, and reading back the DOS text screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's own modules in Node: what an input event in the answer field
 // sends to DOS, the order of the key events, and their pace.
 import assert from "node:assert/strict";

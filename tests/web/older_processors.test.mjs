@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BOAM.COM on the processors before the 80386, under the player's DOSBox-X
 // engine (DOSBox itself emulates nothing older): it must refuse to run, with
 // its message and ERRORLEVEL 1.

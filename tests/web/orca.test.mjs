@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue as a real screen reader speaks it: Orca, in Firefox ESR or in
 // Chromium (BROWSER_ENGINE), on a desktop of the test's own. A keyboard user
 // brings the focus to the answer field with Tab, types each answer and

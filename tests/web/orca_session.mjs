@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A real screen reader on a desktop of the test's own: an X display (Xvfb),
 // a D-Bus session bus and the accessibility bus, speech-dispatcher speaking
 // to its dummy output with ALSA's null device, Orca with a debug file whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page in headless Chromium, beyond the dialogue that every engine
 // runs: more answers typed at the DOS console, the page on an emulated phone,
 // and its layout there. A run of the same engine with standard output

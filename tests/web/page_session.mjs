@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A visit to the page in any of the browser engines: the page served with
 // the screen saver added, BOAM.COM running, answers typed or arriving whole,
 // and the DOS text screen read back exactly.

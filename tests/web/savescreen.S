@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SAVESCR.COM, a test aid: copies the 80x25 text screen (video memory at
 // B800:0000, a character byte and an attribute byte per cell) into a file,
 // SCREEN.BIN or the name on its command line, so that a test can read back

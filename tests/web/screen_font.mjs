@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes web/screen_font.js, the table by which the page reads the DOS text
 // screen out of the engine's frames: FONTGRID.COM shows the 256 codes, and
 // each glyph is taken as the engine draws it. The characters the codes stand

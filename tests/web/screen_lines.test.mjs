@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the log tells a screen reader from one reading of the screen to the
 // next: each finished line once, in order; and when lines went past unseen,
 // the screen as it stands, told briefly.

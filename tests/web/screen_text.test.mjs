@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the page reads the DOS screen: the font table is the engine's own, every
 // glyph reads back as its character, and the blinking cursor changes nothing.
 import assert from "node:assert/strict";

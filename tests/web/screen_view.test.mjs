@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS screen as text and its log, in Node, fed the engine's frames drawn
 // with its own font: each line told once, in order, the bell where it rang
 // and the end last, though the blinking cursor is not seen for a while.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's sound in Node: each ring of the bell heard once from the
 // engine's samples, and the blocks of samples played one after another.
 import assert from "node:assert/strict";

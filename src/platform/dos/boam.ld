@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A .COM image: one flat segment, loaded at offset 0x100. */
 OUTPUT_FORMAT(binary)
 ENTRY(_start)

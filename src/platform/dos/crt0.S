@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the .COM program. DOS loads it at CS:0100h with
 // CS = DS = ES = SS and the stack at the top of the segment.
         .code16

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services on DOS, one interrupt 21h call each. The program is a tiny
 // model .COM, so every pointer is an offset into the one segment DS.
 #include "platform/platform.h"

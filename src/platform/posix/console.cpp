@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/console.h"
 
 #include "platform/platform.h"

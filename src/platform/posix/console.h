@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's stand-in for a code page 437 console. The program writes the
 // single bytes a DOS screen shows; a terminal on this host reads bytes in
 // its own character set, so a terminal gets each byte as that set spells it.

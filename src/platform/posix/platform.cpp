@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services on a POSIX host.
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Windows console shows UTF-16 text, whatever code page it is set to; the
 // program writes the single bytes of a code page 437 screen. So bytes for a
 // console are spelled in UTF-16 first. Files, pipes and NUL keep the raw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process entry of boam.exe. Without a C run-time nothing runs before
 // this: the console first, then the run-time.
 #include "platform/windows/console.h"

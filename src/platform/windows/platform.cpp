@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services on Windows, through kernel32 alone: no C run-time, so that
 // boam.exe is one file that runs on any 64-bit Windows as it is.
 #include "platform/platform.h"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# make distcheck: the source tarball of BUILD/dist unpacked in a folder where
+# git finds no repository, and make test run there, which builds the
+# release again: it must give the same files as BUILD/dist.
+#   packaging/distcheck.sh BUILD
+set -euo pipefail
+build=$(cd "$1" && pwd)
+tarball=$(ls "$build"/dist/boam-*.tar.gz | grep -v -- '-web\.tar\.gz$')
+name=$(basename "$tarball" .tar.gz)
+folder=$build/distcheck
+
+rm -rf "$folder"
+mkdir -p "$folder"
+tar -C "$folder" -xzf "$tarball"
+export GIT_CEILING_DIRECTORIES=$folder
+(cd "$folder/$name" && make test)
+if ! cmp -s "$build/dist/SHA256SUMS" "$folder/$name/build/dist/SHA256SUMS"; then
+    echo "distcheck: the release built from the tarball differs:" >&2
+    diff "$build/dist/SHA256SUMS" "$folder/$name/build/dist/SHA256SUMS" >&2 || true
+    exit 1
+fi
+rm -rf "$folder"
+echo "distcheck: $name.tar.gz builds, passes make test and gives the same release"
