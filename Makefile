@@ -36,14 +36,15 @@ web: complete
 
 # The release, each file named with the version, in $(BUILD)/dist.
 dist: complete
-	cmake --build $(BUILD) --parallel
-	cmake --build $(BUILD) --target dist
+	cmake --build $(BUILD) --target dist --parallel
 
 # The source tarball unpacked where no git can be found, and make test there.
 distcheck: dist
 	packaging/distcheck.sh $(BUILD)
 
-test: dist
+test: complete
+	cmake --build $(BUILD) --parallel
+	cmake --build $(BUILD) --target dist
 	ctest --test-dir $(BUILD) --output-on-failure --parallel 4
 
 # Every test again, the host program and its tests built with ASan and UBSan.

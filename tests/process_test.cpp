@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(at_a_terminal, with_output_to_a_file_shows_no_prompt_and_writes_it_at_exit) {
     const std::string name = process::temp_file("");
-    process::terminal t = process::open_terminal(
-        {"sh", "-c", "exec " + as_shell_words(boam) + " >" + name});
+    process::terminal t =
+        process::open_terminal({"sh", "-c", "exec " + as_shell_words(boam) + " >" + name});
     process::type(t, "5 9\n");
     process::type(t, "3\n");
     EXPECT_EQ(process::finish(t), 0);
@@ -228,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                     locale_case{"c", "LC_ALL=C", [](std::string raw) { return raw; }},
                     locale_case{"unknown_locale", "LC_ALL=xx_XX.UTF-8",
                                 [](std::string raw) {
-                                    return unknown_locale_is_utf8() ? expected::in_utf8(raw)
-                                                                    : raw;
+                                    return unknown_locale_is_utf8() ? expected::in_utf8(raw) : raw;
                                 }}),
     [](const testing::TestParamInfo<locale_case>& info) { return info.param.name; });
 

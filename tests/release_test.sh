@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The release in BUILD/dist as its users meet it, one part a test:
+#
+#   release_test.sh BUILD VERSION sums|lintian|deb|static|freedos|windows|site
+#
+# The Debian package's and the static programs' answers are the host suite's
+# to prove (BOAM_COMMAND); here are their files, their layout and their
+# metadata, and BOAM.COM run from the FreeDOS package in DOSBox.
+set -euo pipefail
+build=$1
+version=$2
+part=$3
+dist=$build/dist
+name=boam-$version
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+    echo "$part: $*" >&2
+    failures=$((failures + 1))
+}
+finish() {
+    if ((failures > 0)); then
+        echo "0 passed, 1 failed"
+        exit 1
+    fi
+    echo "1 passed, 0 failed"
+}
+
+[ -f "$dist/SHA256SUMS" ] || { fail "no release in $dist: make dist builds it"; finish; }
+
+# Every line ends CR LF, the last one too, and no CR stands elsewhere.
+is_crlf() {
+    local lines returns pairs
+    lines=$(tr -cd '\n' <"$1" | wc -c)
+    returns=$(tr -cd '\r' <"$1" | wc -c)
+    pairs=$(grep -c $'\r$' "$1" || true)
+    [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ] &&
+        [ "$lines" = "$returns" ] && [ "$pairs" = "$lines" ]
+}
+
+# build/boam's bytes for an input from a file into a file.
+host_answer() { printf '%b' "$1" | "$build/boam"; }
+
+sums() {
+    (cd "$dist" && sha256sum --strict --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
+    local want file
+    want=$(printf '%s\n' BOAM.ZIP "$name-linux-aarch64" "$name-linux-x86_64" "$name-web.tar.gz" \
+        "$name-win64.zip" "$name.tar.gz" "boam_$version-1_amd64.deb")
+    [ "$(cut -c67- "$dist/SHA256SUMS")" = "$want" ] ||
+        fail "SHA256SUMS lists $(cut -c67- "$dist/SHA256SUMS" | tr '\n' ' '), not $want"
+    for file in "$dist"/*; do
+        [ "$(basename "$file")" = SHA256SUMS ] ||
+            grep -qF "  $(basename "$file")" "$dist/SHA256SUMS" || fail "$file has no sum"
+    done
+}
+
+lintian_clean() {
+    local deb=$dist/boam_$version-1_amd64.deb report
+    # lintian leaves folders of its own in TMPDIR.
+    report=$(TMPDIR=$work lintian --display-info --pedantic --show-overrides "$deb" 2>&1 |
+        grep -v 'running with root privileges' || true)
+    [ -n "$report" ] && echo "$report"
+    if grep -E '^[EW]: ' <<<"$report"; then
+        fail "lintian reports errors or warnings"
+    fi
+}
+
+deb() {
+    local deb=$dist/boam_$version-1_amd64.deb root=$work/root
+    [ "$(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" = \
+        "Package: boam Version: $version-1 Architecture: amd64 " ] || fail "wrong control fields"
+    grep -q 'libc6' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "Depends does not name libc6"
+    dpkg -x "$deb" "$root"
+    [ "$(cd "$root" && find . -type f | sort)" = "$(printf '%s\n' ./usr/bin/boam \
+        ./usr/share/doc/boam/changelog.Debian.gz ./usr/share/doc/boam/copyright \
+        ./usr/share/lintian/overrides/boam ./usr/share/man/man1/boam.1.gz)" ] ||
+        fail "unexpected files: $(cd "$root" && find . -type f | sort | tr '\n' ' ')"
+    local page
+    page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/boam.1.gz" 2>&1)
+    grep -q "^boam $version" <<<"$page" || fail "the manual page's footer lacks boam $version"
+    grep -q '^SYNOPSIS' <<<"$page" || fail "the manual page does not render"
+    grep -q 'License: Expat' "$root/usr/share/doc/boam/copyright" || fail "copyright lacks the license"
+}
+
+static() {
+    local processor program machine
+    for processor in x86_64 aarch64; do
+        program=$dist/$name-linux-$processor
+        cmp -s "$program" "$build/$name-linux-$processor" ||
+            fail "$program is not the program the host suite ran"
+        [ -x "$program" ] || fail "$program is not executable"
+        grep -q 'Requesting program interpreter' <<<"$(readelf -lW "$program")" &&
+            fail "$program asks for a dynamic loader"
+        grep -q 'There is no dynamic section' <<<"$(readelf -d "$program")" ||
+            fail "$program has a dynamic section"
+        grep -qE '\.symtab|\.debug' <<<"$(readelf -SW "$program")" && fail "$program is not stripped"
+        machine=$([ $processor = x86_64 ] && echo X86-64 || echo AArch64)
+        grep -q "Machine:.*$machine" <<<"$(readelf -h "$program")" || fail "$program is not for $processor"
+    done
+}
+
+freedos() {
+    local package=$work/package
+    unzip -q "$dist/BOAM.ZIP" -d "$package"
+    [ "$(cd "$package" && find . -type f | sort)" = "$(printf '%s\n' ./APPINFO/BOAM.LSM \
+        ./BIN/BOAM.COM ./DOC/BOAM/LICENSE.TXT ./DOC/BOAM/README.TXT ./SOURCE/BOAM/SOURCES.ZIP)" ] ||
+        fail "layout: $(cd "$package" && find . -type f | sort | tr '\n' ' ')"
+    cmp -s "$package/BIN/BOAM.COM" "$build/BOAM.COM" || fail "BIN/BOAM.COM is not build/BOAM.COM"
+    local text
+    for text in APPINFO/BOAM.LSM DOC/BOAM/README.TXT DOC/BOAM/LICENSE.TXT; do
+        is_crlf "$package/$text" || fail "$text does not end its lines with CR LF"
+    done
+    local lsm fields
+    lsm=$(sed 's/\r$//' "$package/APPINFO/BOAM.LSM")
+    fields=$(sed -n 's/^\([A-Za-z0-9-]*\):.*/\1/p' <<<"$lsm" | tr '\n' ' ')
+    [ "$fields" = "Title Version Entered-date Description Keywords Author Maintained-by Platforms Copying-policy " ] ||
+        fail "LSM fields: $fields"
+    [ "$(head -n 1 <<<"$lsm")" = Begin3 ] && [ "$(tail -n 1 <<<"$lsm")" = End ] ||
+        fail "the LSM is not framed by Begin3 and End"
+    grep -qx "Version: *$version" <<<"$lsm" || fail "the LSM's version is not $version"
+    grep -qx "Entered-date: *[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]" <<<"$lsm" || fail "Entered-date"
+    grep -qx "Copying-policy: *MIT" <<<"$lsm" || fail "Copying-policy"
+    # DOS reads its readme in code page 437: the slogan's letters are single bytes.
+    grep -qa $'B\x99\x8eM DUV!' "$package/DOC/BOAM/README.TXT" || fail "README.TXT is not in code page 437"
+    grep -qx 'src/boam/main.cpp' <<<"$(unzip -Z1 "$package/SOURCE/BOAM/SOURCES.ZIP")" ||
+        fail "SOURCES.ZIP lacks the sources"
+
+    # BOAM.COM run from the unpacked BIN, in DOSBox.
+    local input='40\r\n3\r\n'
+    printf '%b' "$input" >"$package/IN.TXT"
+    printf 'C:\\BIN\\BOAM.COM < C:\\IN.TXT > C:\\OUT.TXT\r\n' >"$package/RUN.BAT"
+    printf '[sdl]\nfullscreen=false\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\nmount c "%s"\nc:\ncall RUN.BAT\nexit\n' \
+        "$package" >"$work/dosbox.conf"
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf "$work/dosbox.conf" \
+        -exit >"$work/dosbox.log" 2>&1 </dev/null || fail "DOSBox did not run: $(tail -n 3 "$work/dosbox.log")"
+    if [ ! -f "$package/OUT.TXT" ]; then
+        fail "BOAM.COM wrote nothing"
+    elif ! cmp -s "$package/OUT.TXT" <(host_answer "$input"); then
+        fail "BIN\\BOAM.COM in DOSBox did not write what build/boam writes"
+    fi
+}
+
+windows() {
+    local folder=$work/windows
+    unzip -q "$dist/$name-win64.zip" -d "$folder"
+    [ "$(cd "$folder" && find . -type f | sort)" = "$(printf '%s\n' "./$name-win64/LICENSE.TXT" \
+        "./$name-win64/README.TXT" "./$name-win64/boam.exe")" ] ||
+        fail "layout: $(cd "$folder" && find . -type f | sort | tr '\n' ' ')"
+    cmp -s "$folder/$name-win64/boam.exe" "$build/boam.exe" || fail "boam.exe is not build/boam.exe"
+    local text
+    for text in README.TXT LICENSE.TXT; do
+        is_crlf "$folder/$name-win64/$text" || fail "$text does not end its lines with CR LF"
+    done
+    grep -q "^boam $version" "$folder/$name-win64/README.TXT" || fail "README.TXT lacks the version"
+}
+
+site() {
+    local site=$work/site/$name-web
+    mkdir -p "$work/site"
+    tar -C "$work/site" -xzf "$dist/$name-web.tar.gz"
+    [ -f "$site/index.html" ] || { fail "no $name-web/index.html"; return; }
+    local page=$site/index.html
+    grep -q 'GNU GENERAL PUBLIC LICENSE' "$site/engine/LICENSE.txt" &&
+        grep -q 'Version 2, June 1991' "$site/engine/LICENSE.txt" ||
+        fail "engine/LICENSE.txt is not the GPL, version 2"
+    local js_dos
+    js_dos=$(node -p 'require(process.argv[1]).packages["node_modules/js-dos"].version' \
+        "$(cd "$(dirname "$0")/.." && pwd)/web/package-lock.json")
+    grep -q "js-dos $js_dos" "$site/engine/SOURCE.txt" &&
+        grep -q 'https://github.com/caiiiycuk/js-dos' "$site/engine/SOURCE.txt" ||
+        fail "engine/SOURCE.txt does not say which js-dos it is and where its source is"
+    grep -q 'MIT License' "$site/LICENSE.txt" || fail "LICENSE.txt is not the MIT license"
+    grep -q "boam $version\\." "$page" || fail "the page's foot lacks the version"
+    local link
+    for link in LICENSE.txt engine/LICENSE.txt engine/SOURCE.txt; do
+        grep -q "href=\"$link\"" "$page" || fail "the page does not link $link"
+    done
+    # Every file of the release but the site itself, with its size and sum.
+    local sum file
+    while read -r sum file; do
+        if [ "$file" = "$name-web.tar.gz" ]; then
+            grep -qF "$file" "$page" && fail "the page offers its own tarball"
+            continue
+        fi
+        grep -qF "<a href=\"$file\" download>$file</a> ($(stat -c %s "$dist/$file") bytes)" "$page" ||
+            fail "the page does not offer $file with its size"
+        grep -qF "<code>$sum</code>" "$page" || fail "the page lacks the SHA-256 of $file"
+        cmp -s "$site/$file" "$dist/$file" || fail "the site's $file is not the release's"
+    done <"$dist/SHA256SUMS"
+}
+
+case $part in
+sums) sums ;;
+lintian) lintian_clean ;;
+deb) deb ;;
+static) static ;;
+freedos) freedos ;;
+windows) windows ;;
+site) site ;;
+*)
+    echo "release_test.sh: no part $part" >&2
+    exit 2
+    ;;
+esac
+finish
