@@ -50,10 +50,11 @@ after(async () => {
 // one utterance.
 const heard = () => said_since(0);
 
-// Tab until `id` has the focus, as a keyboard user does.
+// Tab until `id` has the focus, as a keyboard user does: at most round the
+// page's links and controls and the browser's own twice.
 async function tab_until(id) {
     for (let tabs = 0; focus.at(-1) !== id; ++tabs) {
-        assert.ok(tabs < 12, `Tab never reached #${id}: ${focus.join(", ")}`);
+        assert.ok(tabs < 24, `Tab never reached #${id}: ${focus.join(", ")}`);
         const before = focus.length;
         await desktop.keys("Tab");
         await until("the focus to move", () => focus.length > before, 3000).catch(() => {});

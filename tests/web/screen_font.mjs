@@ -93,7 +93,8 @@ export function make_table(frames) {
         .find((rows) => rows.some((b) => b !== 0));
     const cursor_rows = cursor.flatMap((bits, y) => (bits === 0xFF ? [y] : []));
     const unicode = code_page_437();
-    return `// Made by tests/web/screen_font.mjs from the engine's own frames; do not edit.
+    return `// SPDX-License-Identifier: MIT
+// Made by tests/web/screen_font.mjs from the engine's own frames; do not edit.
 // How the engine draws the DOS text screen: cells of 8 by 16 pixels, the
 // 256 glyphs of its font (16 bytes each, a bit a pixel, the leftmost the
 // highest, in base64), the pixel rows its cursor fills, and the character
