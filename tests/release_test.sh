@@ -75,7 +75,8 @@ deb() {
     grep -q 'libc6' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "Depends does not name libc6"
     dpkg -x "$deb" "$root"
     [ "$(cd "$root" && find . -type f | sort)" = "$(printf '%s\n' ./usr/bin/boam \
-        ./usr/share/doc/boam/changelog.Debian.gz ./usr/share/doc/boam/copyright \
+        ./usr/share/doc/boam/changelog.Debian.gz ./usr/share/doc/boam/changelog.gz \
+        ./usr/share/doc/boam/copyright \
         ./usr/share/lintian/overrides/boam ./usr/share/man/man1/boam.1.gz)" ] ||
         fail "unexpected files: $(cd "$root" && find . -type f | sort | tr '\n' ' ')"
     local page
