@@ -126,6 +126,7 @@ site() {
     cmake -DSOURCE="$source_dir/web" -DTARGET="$work/site/$name-web" \
           -DPROGRAM="$build/BOAM.COM" -DWINDOWS_PROGRAM="$build/boam.exe" \
           -DBROTLI="$(command -v brotli)" -DVERSION="$version" -DRELEASE_DIR="$out" \
+          -DNODE="$(command -v node)" -DPNMTOPNG="$(command -v pnmtopng)" \
           -P "$source_dir/web/gather.cmake"
     tar_folder "$work/site" "$name-web" "$out/$name-web.tar.gz"
 }

@@ -13,7 +13,8 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-                ".wasm": "application/wasm", ".json": "application/json", ".png": "image/png" };
+                ".wasm": "application/wasm", ".json": "application/json", ".png": "image/png",
+                ".webmanifest": "application/manifest+json" };
 
 // The encodings a host has precompressed, in the order it prefers them, and
 // the ending of each file.

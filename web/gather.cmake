@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # cmake -DSOURCE=web -DTARGET=build/web -DPROGRAM=build/BOAM.COM -DBROTLI=/usr/bin/brotli
-#       -DVERSION=1.0.0 [-DWINDOWS_PROGRAM=build/boam.exe] [-DRELEASE_DIR=dir]
+#       -DVERSION=1.0.0 -DNODE=node -DPNMTOPNG=pnmtopng
+#       [-DWINDOWS_PROGRAM=build/boam.exe] [-DRELEASE_DIR=dir]
 #       -P gather.cmake
 # RELEASE_DIR holds the files of a release, which the page then offers
 # too, each with its size and SHA-256.
@@ -8,9 +9,22 @@ cmake_minimum_required(VERSION 3.25)
 set(engine ${SOURCE}/node_modules/js-dos/dist/emulators)
 
 file(REMOVE_RECURSE ${TARGET})
-# The page's own ES modules: every .js file beside index.html.
+# The page's own ES modules: every .js file beside index.html but the
+# service worker, which is made below.
 file(GLOB page_modules ${SOURCE}/*.js)
-file(COPY ${page_modules} ${SOURCE}/style.css ${PROGRAM} DESTINATION ${TARGET})
+list(FILTER page_modules EXCLUDE REGEX "/service_worker\\.js$")
+file(COPY ${page_modules} ${SOURCE}/style.css ${SOURCE}/manifest.webmanifest ${PROGRAM}
+     DESTINATION ${TARGET})
+# The icons, drawn in the engine's font, at the two sizes an installed page
+# needs.
+foreach(size 192 512)
+  execute_process(COMMAND ${NODE} ${SOURCE}/../tools/icon.mjs ${size}
+                  COMMAND ${PNMTOPNG} -compression 9
+                  OUTPUT_FILE ${TARGET}/icon-${size}.png RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gather.cmake: the ${size} px icon could not be drawn")
+  endif()
+endforeach()
 configure_file(${SOURCE}/../LICENSE ${TARGET}/LICENSE.txt COPYONLY)
 # The DOSBox engine of the js-dos package, and nothing else of it; its
 # license and where its source is go with it.
@@ -46,6 +60,19 @@ if(WINDOWS_PROGRAM)
   set(exe_item "    <li><a href=\"boam.exe\" download>boam.exe</a> (${size} bytes), for 64-bit Windows:\n      run it from cmd, PowerShell or Windows Terminal, or double-click it.</li>")
 endif()
 string(REPLACE "@BOAM_EXE_ITEM@" "${exe_item}" page "${page}")
+
+# What the service worker keeps of this build: every file so far, each with
+# its SHA-256. The page, which a host may add to, is known by the build's
+# mark in it instead. The release's files, downloads of their own, stay out.
+file(GLOB_RECURSE kept LIST_DIRECTORIES false RELATIVE ${TARGET} ${TARGET}/*)
+list(SORT kept)
+set(kept_files "")
+set(kept_sums "")
+foreach(name ${kept})
+  file(SHA256 ${TARGET}/${name} sum)
+  string(APPEND kept_files ", { \"url\": \"${name}\", \"sha256\": \"${sum}\" }")
+  string(APPEND kept_sums "${sum}  ${name}\n")
+endforeach()
 
 # What each file of a release is, by the end of its name.
 set(release_kinds
@@ -90,6 +117,15 @@ if(RELEASE_DIR)
   set(release_items "    ${release_items}")
 endif()
 string(REPLACE "@RELEASE_ITEMS@" "${release_items}" page "${page}")
+
+# The build's mark: the sum of all it keeps, the page among them.
+string(SHA256 build_id "${kept_sums}${page}")
+string(REPLACE "@BUILD_ID@" "${build_id}" page "${page}")
+file(READ ${SOURCE}/service_worker.js worker)
+string(REPLACE "/* @BUILD@ */ { id: \"unbuilt\", files: [] }"
+       "{ \"id\": \"${build_id}\", \"files\": [{ \"url\": \"index.html\", \"mark\": \"${build_id}\" }${kept_files}] }"
+       worker "${worker}")
+file(WRITE ${TARGET}/service_worker.js "${worker}")
 file(WRITE ${TARGET}/index.html "${page}")
 
 # Each file also precompressed beside it, as brotli and as gzip, for the

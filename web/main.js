@@ -8,6 +8,7 @@ import { show_frames } from "./frames.js";
 import { make_key_pacer } from "./key_pacer.js";
 import { load_dos } from "./loader.js";
 import { on_retry, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
+import { keep_for_offline } from "./offline.js";
 import { make_speaker } from "./speaker.js";
 
 // The DOS machine: a clear screen, then the program, straight from drive C.
@@ -132,6 +133,7 @@ async function start() {
     hear_the_sound(commands, dos_screen);
     keys.start((code, pressed) => commands.sendKeyEvent(code, pressed), engine_settled(commands));
     watch_the_program();
+    window.boamKept = keep_for_offline(); // for the page's tests, as boamCommands
 }
 
 on_retry(start);

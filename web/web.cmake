@@ -14,6 +14,13 @@ if(NOT BROTLI)
   boam_leave_out("Web page: not built, brotli is not installed (Debian package brotli)")
   return()
 endif()
+# The icons are drawn by Node and made PNG files by netpbm's pnmtopng.
+find_program(BOAM_NODE node)
+find_program(BOAM_PNMTOPNG pnmtopng)
+if(NOT BOAM_NODE OR NOT BOAM_PNMTOPNG)
+  boam_leave_out("Web page: not built, it needs node and pnmtopng (Debian package netpbm)")
+  return()
+endif()
 
 set(web_programs boam_dos)
 set(windows_program "")
@@ -25,11 +32,13 @@ endif()
 # brotli of the engine takes a few seconds.
 file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.js
      ${CMAKE_CURRENT_SOURCE_DIR}/web/*.html ${CMAKE_CURRENT_SOURCE_DIR}/web/*.css
-     ${CMAKE_CURRENT_SOURCE_DIR}/web/engine/* ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+     ${CMAKE_CURRENT_SOURCE_DIR}/web/*.webmanifest ${CMAKE_CURRENT_SOURCE_DIR}/web/engine/*
+     ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon.mjs)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/web/index.html
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/web
             -DTARGET=${PROJECT_BINARY_DIR}/web -DPROGRAM=$<TARGET_FILE:boam_dos>
             -DBROTLI=${BROTLI} -DVERSION=${PROJECT_VERSION}
+            -DNODE=${BOAM_NODE} -DPNMTOPNG=${BOAM_PNMTOPNG}
             ${windows_program} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/gather.cmake
     DEPENDS ${web_programs} ${page_sources} ${CMAKE_CURRENT_SOURCE_DIR}/web/gather.cmake
             ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json

@@ -223,7 +223,9 @@ export async function serve(root, { first_module = "", refuse, rewrite_page, hol
         }
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    return { url: `http://127.0.0.1:${server.address().port}/`, log, close: () => server.close() };
+    // Closed, the host is gone: connections kept alive end too.
+    return { url: `http://127.0.0.1:${server.address().port}/`, log,
+             close: () => (server.close(), server.closeAllConnections()) };
 }
 
 // The text screen as 25 rows of code page 437 bytes (a latin1 string each),

@@ -208,8 +208,11 @@ function record_the_progress() {
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ["value", "max"] });
 }
 
+// A first visit, from a host of its own: on the tests' shared host the
+// page's service worker serves its files after the first visit.
 test("loading: the progress shows before DOS runs, moves forward to the whole, then gives way to the screen", async (t) => {
-    const page = await open_the_page(t, browser, server, {
+    const first_visit = await serve(env.WEB_ROOT);
+    const page = await open_the_page(t, browser, first_visit, {
         before_load: (p) => p.evaluateOnNewDocument(record_the_progress),
     });
     try {
@@ -223,6 +226,7 @@ test("loading: the progress shows before DOS runs, moves forward to the whole, t
         assert.equal(await page.evaluate(() => document.getElementById("dos-status").hidden), true);
     } finally {
         await page.close();
+        first_visit.close();
     }
 });
 

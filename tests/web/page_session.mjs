@@ -63,15 +63,16 @@ function keep_what_is_told() {
 
 // build/web on 127.0.0.1, its index.html with the screen saver in front.
 // `scripts`: more scripts for the tests, by path, served from the page's
-// host as its policy asks; without `screen_saver`, the page's own machine.
-export function serve_the_page(scripts, { screen_saver = true } = {}) {
+// host as its policy asks; without `screen_saver`, the page's own machine;
+// `hold` as for serve().
+export function serve_the_page(scripts, { screen_saver = true, hold } = {}) {
     const savescr = JSON.stringify(Array.from(fs.readFileSync(env.SAVESCR_PATH)));
     // The harness's reader of a finished file goes with it, for the tests to
     // run in the page: the page's policy allows no eval of their own.
     const saver = screen_saver ? `(${save_the_screen_after_the_program})(${savescr});\n` : "";
     return serve(env.WEB_ROOT, { first_module: `${saver}(${watch_run_again})();\n(${keep_what_is_told})();\n` +
                                                `window.boamReadWhenComplete = ${read_when_complete};`,
-                                 scripts });
+                                 scripts, hold });
 }
 
 export function program_running(page) {
