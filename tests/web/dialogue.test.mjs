@@ -9,9 +9,9 @@ import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { env, guard_ms, serve, until } from "./harness.mjs";
 import { end_said, went_past_said } from "../../web/screen_view.js";
-import { answer, dialogue, dialogue_rows, engine_screenshot, open_the_page, program_running, serve_the_page,
-         slogan, sum_line, told, told_dialogue, told_entries, told_opening, told_report, told_slogan,
-         told_until } from "./page_session.mjs";
+import { answer, dialogue, dialogue_rows, engine_screenshot, first_question, open_the_page, program_running,
+         second_question, serve_the_page, slogan, sum_line, told, told_dialogue, told_entries, told_opening,
+         told_report, told_slogan, told_until } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
 let server;
@@ -51,8 +51,10 @@ async function visit(t, answers, { again, screenshot, log, unclicked } = {}) {
 
 const forty_and_three = dialogue_rows("40", "3", 42, 3);
 
+// The first case answers each question only once the log has told it.
 const cases = [
-    { name: "40 and 3 typed a key at a time", answers: ["40\n", "3\n"] },
+    { name: "40 and 3 typed a key at a time, each once its question is told",
+      answers: [{ asked: first_question }, "40\n", { asked: second_question }, "3\n"] },
     { name: "40 and 3 each arriving whole, as a paste does", answers: [{ whole: "40" }, "\n", { whole: "3" }, "\n"] },
     { name: "41 replaced by 40 in one event, a Backspace and the 0 for DOS",
       answers: [{ whole: "41" }, { replace: "40" }, "\n", "3\n"] },
@@ -153,7 +155,8 @@ test(`${engine}: 500 slogan lines are told in brief, the screen as it stands, no
 });
 
 test(`${engine}: Run again clears the screen, and a shorter second dialogue leaves nothing of the first`, async (t) => {
-    const [first, second] = await visit(t, ["40\n", "3\n"], { again: ["7\n", "0\n"] });
+    const [first, second] = await visit(t, ["40\n", "3\n"], {
+        again: [{ asked: first_question }, "7\n", { asked: second_question }, "0\n"] });
     assert.deepEqual(first, forty_and_three);
     assert.deepEqual(second, dialogue_rows("7", "0", 9, 0));
 });

@@ -10,7 +10,7 @@ import { after, before, test } from "node:test";
 import { end_said, went_past_said } from "../../web/screen_view.js";
 import { env, guard_ms, pause, serve, until } from "./harness.mjs";
 import { start_desktop } from "./orca_session.mjs";
-import { told_dialogue, told_report, told_slogan } from "./page_session.mjs";
+import { first_question, second_question, told_dialogue, told_report, told_slogan } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "firefox";
 
@@ -94,14 +94,15 @@ function said_since(from) {
     return desktop.spoken().slice(from).flatMap((utterance) => utterance.split("\n").map((line) => line.trim()));
 }
 
-// Types each answer and Enter; returns what Orca said from the first of them
-// until it said the program's end.
+// Types each answer and Enter once Orca has asked its question, as a
+// listener does; returns what Orca said from `from` until it said the
+// program's end.
 async function answer(answers, from = desktop.spoken().length) {
     for (const [i, text] of answers.entries()) {
-        if (i > 0) {
-            await until("Orca to ask the second question", () =>
-                said_since(from).includes("Enter the number of times to display a message:"));
-        }
+        const question = [first_question, second_question][i];
+        await until(`Orca to ask ${JSON.stringify(question)}`, () => said_since(from).includes(question))
+            .catch(() => assert.fail(`Orca had not asked ${JSON.stringify(question)} before its answer:\n` +
+                                     said_since(from).join("\n")));
         await desktop.type(text);
         await desktop.keys("Return");
     }
@@ -114,10 +115,10 @@ const of_the_dialogue = (said, lines) => said.filter((line) => lines.includes(li
 
 test(`orca in ${engine}: 40 and 3, every line once and in order, the bell, the end`, async () => {
     await tab_to("answer");
-    const said = await answer(["40", "3"]);
-    // The first question came as the page started, before the answers.
+    // The first question came as the page started.
+    const said = await answer(["40", "3"], 0);
     const want = told_dialogue("40", "3", 42, 3);
-    assert.deepEqual(["Enter a number to be added to 2:", ...of_the_dialogue(said, want)], want, said.join("\n"));
+    assert.deepEqual(of_the_dialogue(said, want), want, said.join("\n"));
 });
 
 test(`orca in ${engine}: Run again, and a second dialogue told as the first`, async () => {
@@ -137,7 +138,7 @@ test(`orca in ${engine}: 500 slogan lines told in brief`, async () => {
     await desktop.keys("Return");
     await until("the first question again", () => desktop.spoken().slice(from).some((u) => u.includes("Enter a number")));
     await tab_to("answer");
-    const said = await answer(["40", "500"]);
+    const said = await answer(["40", "500"], from);
     const past = said.indexOf(went_past_said);
     assert.ok(past >= 0, `the brief form:\n${said.join("\n")}`);
     assert.ok(said.slice(past).some((line) => /^BÖÄM DUV! \(\d+ times\)$/.test(line)), said.join("\n"));

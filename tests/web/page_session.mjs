@@ -105,13 +105,32 @@ function arrive_whole(text, replace) {
     document.execCommand("insertText", false, text);
 }
 
+// The two questions, as the log tells them.
+export const first_question = "Enter a number to be added to 2:";
+export const second_question = "Enter the number of times to display a message:";
+
 // Each answer: a string is typed a key at a time ("\n" Enter, "\b"
 // Backspace, "\x1a" Ctrl-Z), and { fast } the same as quickly as keys go;
 // { whole } and { replace } arrive in one input event; { wait } is a pause
-// of that many milliseconds; { click } clicks what it names.
+// of that many milliseconds; { click } clicks what it names; { asked } waits
+// until the log has told that question once more on this page, as a
+// listener waits to hear a question before answering it.
 export async function answer(page, answers) {
     const names = { "\n": "Enter", "\b": "Backspace", "\x1a": "Ctrl-Z" };
+    page.asked ??= {};
     for (const step of answers) {
+        if (typeof step === "object" && "asked" in step) {
+            const times = (page.asked[step.asked] ?? 0) + 1;
+            page.asked[step.asked] = times;
+            const heard = async () => (await told(page)).filter((line) => line === step.asked).length >= times;
+            try {
+                await until(`the log to ask ${JSON.stringify(step.asked)}`, heard);
+            } catch {
+                assert.fail(`the log had not told ${JSON.stringify(step.asked)} before its answer was to be ` +
+                            `typed; it told:\n${(await told(page)).join("\n")}`);
+            }
+            continue;
+        }
         if (typeof step === "string" || "fast" in step) {
             for (const c of step.fast ?? step) {
                 await (c in names ? page.press(names[c]) : page.type(c));
