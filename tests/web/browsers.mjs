@@ -137,6 +137,16 @@ function minibrowser() {
     throw new Error("WebKitGTK's MiniBrowser is not installed (Debian package webkit2gtk-driver)");
 }
 
+// A call to WebKitWebDriver, failed should it not answer within the guard:
+// the driver can wait for ever on a MiniBrowser that died.
+function guarded(what, call, ms = guard_ms) {
+    let timer;
+    const silence = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(new Error(`WebKitWebDriver never answered ${what}`)), ms);
+    });
+    return Promise.race([call, silence]).finally(() => clearTimeout(timer));
+}
+
 async function launch_webkit() {
     const { Builder, By, Key } = require("selenium-webdriver");
     const port = await free_port();
@@ -155,18 +165,28 @@ async function launch_webkit() {
         async open(url) {
             // A session a page: each a MiniBrowser of its own, as each puppeteer
             // page is a fresh tab.
-            const driver = await new Builder().usingServer(address).withCapabilities({
-                browserName: "MiniBrowser",
-                "webkitgtk:browserOptions": { binary: minibrowser(), args: ["--automation"] },
-            }).build();
+            // A MiniBrowser that never comes up is given up for a second one.
+            let driver;
+            for (let tries = 1; !driver; ++tries) {
+                const starting = new Builder().usingServer(address).withCapabilities({
+                    browserName: "MiniBrowser",
+                    "webkitgtk:browserOptions": { binary: minibrowser(), args: ["--automation"] },
+                }).build();
+                driver = await guarded("a new session", starting).catch((error) => {
+                    if (tries === 2) {
+                        throw error;
+                    }
+                });
+            }
             sessions.push(driver);
-            await driver.manage().setTimeouts({ script: guard_ms });
-            await driver.get(url);
+            await guarded("the script timeout", driver.manage().setTimeouts({ script: guard_ms }));
+            await guarded(`the page ${url}`, driver.get(url));
             // Keys go to whatever has the focus, the page itself too, as a
             // keyboard's do.
             const keyboard = (...keys) => driver.actions().sendKeys(...keys).perform();
             return {
-                evaluate: (fn, ...args) => driver.executeScript(fn, ...args),
+                // Past the driver's own script timeout.
+                evaluate: (fn, ...args) => guarded("a script", driver.executeScript(fn, ...args), 2 * guard_ms),
                 click: async (selector) => {
                     // Under load WebKitWebDriver now and then answers a click
                     // with an "unknown error" and no message; a click on the
@@ -194,7 +214,7 @@ async function launch_webkit() {
                 },
                 async close() {
                     sessions.splice(sessions.indexOf(driver), 1);
-                    await driver.quit();
+                    await guarded("the end of a session", driver.quit());
                 },
             };
         },
