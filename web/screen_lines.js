@@ -65,16 +65,23 @@ export function news(before, now) {
     return { went_past: repeating, lines: (repeating ? told_rows : added).filter(Boolean), finished_to };
 }
 
-// The screen as it stands, told briefly: a line repeated in a run once, with
-// the number of times.
-export function summary(lines) {
+// Lines told briefly: a line repeated in a run of more than `few` once, with
+// the number of times. The screen as it stands, after lines went past, is
+// told so with every run; new lines with runs of more than three, so that
+// the three slogan lines of a count of 3 are heard as three lines, and the
+// first screenful of 500 as one.
+export function summary(lines, few = 1) {
     const told = [];
     for (let i = 0; i < lines.length; ) {
         let run = 1;
         while (i + run < lines.length && lines[i + run] === lines[i]) {
             ++run;
         }
-        told.push(run > 1 ? `${lines[i]} (${run} times)` : lines[i]);
+        if (run > few) {
+            told.push(`${lines[i]} (${run} times)`);
+        } else {
+            told.push(...lines.slice(i, i + run));
+        }
         i += run;
     }
     return told;

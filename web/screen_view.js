@@ -10,6 +10,9 @@ import { make_screen_reader } from "./screen_text.js";
 export const end_said = "BOAM.COM has ended. Run again starts it over.";
 export const went_past_said = "More lines went past than the screen holds. The screen now shows:";
 const dos_prompt = /^[A-Z]:\\.*>$/;
+// New lines repeated more often than this in a row are said once, with
+// their count.
+const few_repeats = 3;
 
 export function make_screen_view({ text, log, frame }) {
     const read = make_screen_reader();
@@ -24,7 +27,7 @@ export function make_screen_view({ text, log, frame }) {
         told = { rows: reading.rows, finished_to };
         return went_past
             ? [went_past_said, ...summary(lines)]
-            : lines;
+            : summary(lines, few_repeats);
     }
 
     // What is on the screen and not yet told: the finished lines, and with

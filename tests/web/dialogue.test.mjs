@@ -144,10 +144,12 @@ test(`${engine}: 500 slogan lines are told in brief, the screen as it stands, no
             const before = told_opening("40", "500");
             assert.ok(went_past >= before.length, `the brief form:\n${entries.join("\n")}`);
             assert.deepEqual(entries.slice(0, before.length), before);
-            // Slogan lines seen one by one before the rest went past are told so,
-            // never more than a screen of them.
+            // Slogan lines seen before the rest went past are told briefly too:
+            // a few one by one at most, a run of more once with its count.
             const seen = entries.slice(before.length, went_past);
-            assert.ok(seen.length < 25 && seen.every((line) => line === told_slogan), seen.join("\n"));
+            const counted = /^B\u00d6\u00c4M DUV! \(\d+ times\)$/;
+            assert.ok(seen.every((line) => line === told_slogan || counted.test(line)), seen.join("\n"));
+            assert.ok(seen.filter((line) => line === told_slogan).length <= 3, seen.join("\n"));
             assert.match(entries[went_past + 1], /^B\u00d6\u00c4M DUV! \(\d+ times\)$/);
             assert.deepEqual(entries.slice(went_past + 2), [...told_report(42), end_said]);
         },

@@ -142,7 +142,7 @@ test(`orca in ${engine}: 500 slogan lines told in brief`, async () => {
     const past = said.indexOf(went_past_said);
     assert.ok(past >= 0, `the brief form:\n${said.join("\n")}`);
     assert.ok(said.slice(past).some((line) => /^BÖÄM DUV! \(\d+ times\)$/.test(line)), said.join("\n"));
-    assert.ok(said.filter((line) => line === told_slogan).length < 25,
-              "never more than a screen of slogan lines one by one");
+    assert.ok(said.filter((line) => line === told_slogan).length <= 3,
+              `at most a few slogan lines one by one, before the brief form:\n${said.join("\n")}`);
     assert.deepEqual(said.slice(-4), [...told_report(42), end_said]);
 });

@@ -78,4 +78,7 @@ test("lines that went past unseen give the screen as it stands", () => {
 
 test("the screen told briefly: a run of one line once, with its count", () => {
     assert.deepEqual(summary(["a", "b", "b", "b", "c", "b"]), ["a", "b (3 times)", "c", "b"]);
+    // New lines: three in a row stay three, four or more are one.
+    assert.deepEqual(summary(["a", "b", "b", "b", "c"], 3), ["a", "b", "b", "b", "c"]);
+    assert.deepEqual(summary(["a", "b", "b", "b", "b", "c", "c"], 3), ["a", "b (4 times)", "c", "c"]);
 });

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { cell, characters, cursor_rows, glyphs } from "../../web/screen_font.js";
-import { end_said, make_screen_view } from "../../web/screen_view.js";
+import { end_said, make_screen_view, went_past_said } from "../../web/screen_view.js";
 import { fake_log } from "./fake_log.mjs";
 
 const S = "     B\u00d6\u00c4M DUV!";
@@ -69,3 +69,39 @@ test("lines that scroll while the cursor is not seen are told once, after the be
     assert.deepEqual(log.said.flatMap((entry) => entry.split("\n")),
                      [...lines.slice(0, 7), "bell", ...lines.slice(7), end_said]);
 });
+
+// 500 slogan lines, and 65,535 for a count of -1: the screen first caught
+// with 14 of them below the explanation, then full of them as often as it
+// rests while they scroll, then the report. A listener hears no run of them
+// one by one, from the first reading on.
+for (const { count, full_screens } of [{ count: "500", full_screens: 1 }, { count: "-1", full_screens: 6 }]) {
+    test(`a count of ${count} is told in brief from its first line`, (t) => {
+        t.mock.timers.enable({ apis: ["setTimeout"] });
+        const log = fake_log();
+        const frame = { classList: { add() {}, remove() {} }, offsetWidth: 0 };
+        const view = make_screen_view({ text: { textContent: "" }, log, frame });
+        const show = (rows, cursor_row) => {
+            view.frame(frame_of(rows, cursor_row), 640, 400, true);
+            t.mock.timers.tick(300);
+        };
+        const opening = [...dialogue.slice(0, 7), `     ${count}`, "", "", ...dialogue.slice(10, 14)];
+        show(opening, opening.length);
+        view.bell();
+        t.mock.timers.tick(300);
+        const first = [...opening, ...Array(14).fill(S)].slice(-24);
+        show(first, 24);
+        for (let i = 0; i < full_screens; ++i) {
+            show(Array(24).fill(S), 24);
+        }
+        const end = [...Array(6).fill(S), ...dialogue.slice(17, -1)];
+        show(end, end.length);
+        view.ended();
+        t.mock.timers.tick(300);
+        const said = log.said.flatMap((entry) => entry.split("\n"));
+        const bell = said.indexOf("bell");
+        assert.deepEqual(said.slice(0, bell), lines_of(opening));
+        assert.deepEqual(said.slice(bell + 1, bell + 3), [`${S.trim()} (14 times)`, went_past_said], said.join("\n"));
+        assert.equal(said.filter((line) => line === S.trim()).length, 0, said.join("\n"));
+        assert.deepEqual(said.slice(-4), [...lines_of(dialogue.slice(19, -1)), end_said]);
+    });
+}
