@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: MIT
-// make bench-web: the web page loaded cold, as a first-time visitor meets it,
-// from 127.0.0.1 and on two phone networks (Chrome's throttling, through
-// CDP), each run in a new browser with a new profile, the files served as a
-// static host serves them (tools/serve_web.mjs: precompressed, Cache-Control
-// max-age=600, Last-Modified), once with brotli and gzip and once with gzip
-// alone. Reports the median time from navigation to BOAM.COM running, beside
-// what the network alone allows for the bytes, and where the time went: the
-// engine's files in (compiled), the DOS machine started, BOAM.COM running.
+// make bench-web, in Chromium (tests/web/browsers.mjs), the files served as
+// a static host serves them (tools/serve_web.mjs: precompressed,
+// Last-Modified):
+//
+// - cold loads, as a first-time visitor meets the page, from 127.0.0.1 and
+//   on two phone networks (Chrome's throttling, through CDP), each run in a
+//   new browser with a new profile, once with brotli and gzip and once with
+//   gzip alone: the median time from navigation to BOAM.COM running, beside
+//   what the network alone allows for the bytes, and where the time went;
+// - second visits, the page's service worker having kept it: from a host
+//   that sends Cache-Control max-age=600, from one that sends no-cache, on
+//   Fast 4G, and with the host gone;
+// - the echo of a key, from its press to the changed glyph on the canvas,
+//   typed through the page and given straight to the engine, with the CPU
+//   at 1x and slowed 4x, as on a mid-range phone.
 //
 //   node bench/web_load.mjs [--runs N] [folder ...]      (5 runs, build/web)
-import fs from "node:fs";
 import http from "node:http";
-import os from "node:os";
 import path from "node:path";
-import { createRequire } from "node:module";
+import { launch } from "../tests/web/browsers.mjs";
 import { all_encodings, static_files } from "../tools/serve_web.mjs";
-
-const puppeteer = createRequire(new URL("../web/", import.meta.url))("puppeteer-core");
 
 const args = process.argv.slice(2);
 let runs = 5;
@@ -32,89 +35,188 @@ if (folders.length === 0) {
     folders.push("build/web");
 }
 
+const fast_4g = { latency: 60, download: 9e6, upload: 1.5e6 };
 const networks = [
     { name: "127.0.0.1, no throttling", conditions: null },
-    { name: "Fast 4G (9 Mbit/s, 60 ms)", conditions: { latency: 60, download: 9e6, upload: 1.5e6 } },
+    { name: "Fast 4G (9 Mbit/s, 60 ms)", conditions: fast_4g },
     { name: "Slow 4G (1.6 Mbit/s, 150 ms)", conditions: { latency: 150, download: 1.6e6, upload: 750e3 } },
 ];
 
-function chromium() {
-    for (const dir of (process.env.PATH ?? "").split(":")) {
-        const candidate = path.join(dir, "chromium");
-        if (fs.existsSync(candidate)) {
-            return process.env.CHROMIUM ?? candidate;
-        }
-    }
-    throw new Error("chromium is not on PATH");
+const running = () => window.boamCommands?.getRunningProgram().then((p) => p.includes("BOAM")) ?? false;
+
+async function serve(folder, options) {
+    const asked = [];
+    const files = static_files(path.resolve(folder), options);
+    const server = http.createServer((request, response) => {
+        asked.push(request.url);
+        files(request, response);
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    return { url: `http://127.0.0.1:${server.address().port}/`, asked,
+             close: () => (server.close(), server.closeAllConnections()) };
 }
 
-// One cold load: milliseconds from navigation to BOAM.COM running, to the
-// page's own marks on the way, and the bytes that crossed the network.
-async function cold_load(url, conditions) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "boam-bench-"));
-    const browser = await puppeteer.launch({
-        executablePath: chromium(), headless: true, userDataDir: profile,
-        args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync",
-               "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-               ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+// A visit: milliseconds from navigation to BOAM.COM running, the page's own
+// marks on the way, and the bytes that crossed the network.
+async function visit(browser, url, conditions) {
+    let bytes = 0;
+    const page = await browser.open(url, {
+        async before_load(p) {
+            const cdp = await p.createCDPSession();
+            cdp.on("Network.loadingFinished", (e) => (bytes += e.encodedDataLength));
+            await cdp.send("Network.enable");
+            if (conditions) {
+                await cdp.send("Network.emulateNetworkConditions", {
+                    offline: false, latency: conditions.latency,
+                    downloadThroughput: conditions.download / 8, uploadThroughput: conditions.upload / 8 });
+            }
+        },
     });
-    try {
-        const page = await browser.newPage();
-        const cdp = await page.createCDPSession();
-        let bytes = 0;
-        cdp.on("Network.loadingFinished", (e) => (bytes += e.encodedDataLength));
-        await cdp.send("Network.enable");
-        if (conditions) {
-            await cdp.send("Network.emulateNetworkConditions", {
-                offline: false, latency: conditions.latency,
-                downloadThroughput: conditions.download / 8, uploadThroughput: conditions.upload / 8 });
-        }
-        await page.goto(url, { waitUntil: "domcontentloaded" });
-        await page.waitForFunction(
-            async () => (await window.boamCommands?.getRunningProgram())?.includes("BOAM") ?? false,
-            { polling: 10, timeout: 120000 });
-        // Times from the page's own clock, which starts at navigation.
-        const marks = await page.evaluate(() => Object.fromEntries(
-            [...performance.getEntriesByType("mark"), { name: "running", startTime: performance.now() }]
-                .map((mark) => [mark.name, mark.startTime])));
-        return { ms: marks.running, marks, bytes };
-    } finally {
-        await browser.close();
-        fs.rmSync(profile, { recursive: true, force: true });
-    }
+    await page.puppeteer.waitForFunction(running, { polling: 10, timeout: 120000 });
+    // Times from the page's own clock, which starts at navigation.
+    const marks = await page.evaluate(() => Object.fromEntries(
+        [...performance.getEntriesByType("mark"), { name: "running", startTime: performance.now() }]
+            .map((mark) => [mark.name, mark.startTime])));
+    return { page, ms: marks.running, marks, bytes };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
 
-const hosts = [{ name: "brotli and gzip", encodings: all_encodings },
-               { name: "gzip only", encodings: all_encodings.filter((e) => e.name === "gzip") }];
-
-for (const folder of folders) {
+async function cold_loads(folder) {
+    const hosts = [{ name: "brotli and gzip", encodings: all_encodings },
+                   { name: "gzip only", encodings: all_encodings.filter((e) => e.name === "gzip") }];
     for (const host of hosts) {
-        const server = http.createServer(static_files(path.resolve(folder), { encodings: host.encodings }));
-        await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-        const url = `http://127.0.0.1:${server.address().port}/`;
+        const server = await serve(folder, { encodings: host.encodings });
         console.log(`${folder}, served with ${host.name}: cold loads, ${runs} runs each, a new browser profile each run`);
         for (const network of networks) {
             const results = [];
             for (let run = 0; run < runs; ++run) {
-                results.push(await cold_load(url, network.conditions));
+                const browser = await launch("chromium");
+                try {
+                    const result = await visit(browser, server.url, network.conditions);
+                    await result.page.close();
+                    results.push(result);
+                } finally {
+                    await browser.close();
+                }
             }
-            const ms = median(results.map((r) => r.ms));
             const bytes = median(results.map((r) => r.bytes));
             const limit = network.conditions
                 ? `the bytes alone take ${(bytes * 8 / network.conditions.download).toFixed(2)} s, ` +
                   `plus round trips of ${network.conditions.latency} ms`
                 : "no network limit";
             const phases = Object.keys(results[0].marks).filter((name) => name !== "running")
-                .map((name) => `${name} ${(median(results.map((r) => r.marks[name])) / 1000).toFixed(2)} s`);
-            console.log(`  ${network.name.padEnd(30)} BOAM.COM running after ${(ms / 1000).toFixed(2)} s ` +
+                .map((name) => `${name} ${seconds(median(results.map((r) => r.marks[name])))}`);
+            console.log(`  ${network.name.padEnd(30)} BOAM.COM running after ${seconds(median(results.map((r) => r.ms)))} ` +
                         `(median; runs ${results.map((r) => Math.round(r.ms)).join(", ")} ms); ` +
                         `${Math.round(bytes / 1024)} KB transferred; ${limit}`);
             console.log(`  ${"".padEnd(30)} on the way (medians): ${phases.join(", ")}`);
         }
         server.close();
     }
+}
+
+// Second visits on Fast 4G, after a first that the service worker kept.
+async function second_visits(folder) {
+    console.log(`${folder}: second visits on Fast 4G, the page kept by its service worker, ${runs} runs each`);
+    const cases = [{ name: "host sends max-age=600", cache_control: "max-age=600" },
+                   { name: "host sends no-cache", cache_control: "no-cache" },
+                   { name: "host gone (offline)", cache_control: "no-cache", offline: true }];
+    for (const c of cases) {
+        const results = [];
+        for (let run = 0; run < runs; ++run) {
+            const server = await serve(folder, { cache_control: c.cache_control });
+            const browser = await launch("chromium");
+            try {
+                const first = await visit(browser, server.url, fast_4g);
+                await first.page.evaluate(() => window.boamKept.then(() => navigator.serviceWorker.ready));
+                await first.page.puppeteer.waitForFunction(() => navigator.serviceWorker.controller !== null);
+                await first.page.close();
+                server.asked.length = 0;
+                if (c.offline) {
+                    server.close();
+                }
+                const second = await visit(browser, server.url, fast_4g);
+                await second.page.close();
+                results.push({ ms: second.ms, asked: server.asked.length });
+            } finally {
+                await browser.close();
+                server.close();
+            }
+        }
+        console.log(`  ${c.name.padEnd(30)} BOAM.COM running after ${seconds(median(results.map((r) => r.ms)))} ` +
+                    `(median; runs ${results.map((r) => Math.round(r.ms)).join(", ")} ms); ` +
+                    `requests to the host: ${results.map((r) => r.asked).join(", ")}`);
+    }
+}
+
+// In the page: the milliseconds from a key to the change of the glyph at
+// `column` of the first answer's row on the canvas, above the cursor's rows.
+// With `how` "engine" the key goes to the engine at once; else the time
+// starts at the next key pressed on the page.
+function echo_time(column, how) {
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d", { willReadFrequently: true });
+    const cell = () => Array.from(context.getImageData(column * 8, 3 * 16, 8, 13).data).join(",");
+    const before = cell();
+    return new Promise((resolve) => {
+        const begin = () => {
+            const start = performance.now();
+            const look = () => (cell() !== before ? resolve(performance.now() - start) : requestAnimationFrame(look));
+            requestAnimationFrame(look);
+        };
+        if (how === "engine") {
+            begin();
+            window.boamCommands.sendKeyEvent(52, true); // the key 4
+            window.boamCommands.sendKeyEvent(52, false);
+        } else {
+            document.addEventListener("keydown", begin, { once: true, capture: true });
+            window.boamWaitingForKey = true;
+        }
+    });
+}
+
+async function echoes(folder) {
+    console.log(`${folder}: the echo of a key on the canvas, ${runs} keys each (medians)`);
+    const server = await serve(folder);
+    const browser = await launch("chromium");
+    try {
+        const { page } = await visit(browser, server.url, null);
+        const cdp = await page.puppeteer.createCDPSession();
+        await page.click("#dos");
+        await page.puppeteer.waitForFunction(() =>
+            document.getElementById("screen-text").textContent.includes("Enter a number"));
+        let column = 5;
+        for (const rate of [1, 4]) {
+            await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+            const times = { page: [], engine: [] };
+            for (let i = 0; i < runs; ++i) {
+                for (const how of ["page", "engine"]) {
+                    await page.evaluate(() => (window.boamWaitingForKey = false));
+                    const measured = page.evaluate(echo_time, column++, how);
+                    if (how === "page") {
+                        await page.puppeteer.waitForFunction(() => window.boamWaitingForKey);
+                        await page.puppeteer.keyboard.press("4");
+                    }
+                    times[how].push(await measured);
+                    await new Promise((resolve) => setTimeout(resolve, 300));
+                }
+            }
+            console.log(`  CPU ${rate}x: through the page ${Math.round(median(times.page))} ms ` +
+                        `(${times.page.map(Math.round).join(", ")}), straight to the engine ` +
+                        `${Math.round(median(times.engine))} ms (${times.engine.map(Math.round).join(", ")})`);
+        }
+        await page.close();
+    } finally {
+        await browser.close();
+        server.close();
+    }
+}
+
+for (const folder of folders) {
+    await cold_loads(folder);
+    await second_visits(folder);
+    await echoes(folder);
 }
 process.exit(0);

@@ -44,9 +44,11 @@ export function declared_policy(page) {
 // file; `refuse(path)` answers 404 to what it names, as for a file gone from
 // the host; `rewrite_page(body)` may change an HTML page before it is sent;
 // `encodings` are the precompressed files this host serves; `policy(page)`
-// gives the Content-Security-Policy header sent with a page, if any.
+// gives the Content-Security-Policy header sent with a page, if any;
+// `cache_control` is the Cache-Control header of every file.
 export function static_files(root, { missing = () => {}, refuse = () => false, rewrite_page,
-                                     encodings = all_encodings, policy = declared_policy } = {}) {
+                                     encodings = all_encodings, policy = declared_policy,
+                                     cache_control = "max-age=600" } = {}) {
     return (request, response) => {
         const url = new URL(request.url, "http://host");
         let name = path.join(root, decodeURIComponent(url.pathname));
@@ -60,7 +62,7 @@ export function static_files(root, { missing = () => {}, refuse = () => false, r
             return;
         }
         const headers = { "Content-Type": types[path.extname(name)] ?? "application/octet-stream",
-                          "Cache-Control": "max-age=600", "Vary": "Accept-Encoding" };
+                          "Cache-Control": cache_control, "Vary": "Accept-Encoding" };
         const page = name.endsWith(".html");
         const rewritten = rewrite_page && page;
         let file = name;
