@@ -3,15 +3,18 @@
 # make distcheck: the source tarball of BUILD/dist unpacked in a folder where
 # git finds no repository, and make test run there, which builds the
 # release again: it must give the same files as BUILD/dist.
+#
+# The folder is a short one in the temporary folder, removed at the end
+# whatever happens: browsers put sockets under the build, and a socket's
+# path may be no longer than 107 bytes.
 #   packaging/distcheck.sh BUILD
 set -euo pipefail
 build=$(cd "$1" && pwd)
 tarball=$(ls "$build"/dist/boam-*.tar.gz | grep -v -- '-web\.tar\.gz$')
 name=$(basename "$tarball" .tar.gz)
-folder=$build/distcheck
+folder=$(mktemp -d "${TMPDIR:-/tmp}/boam-dc.XXXXXX")
+trap 'rm -rf "$folder"' EXIT
 
-rm -rf "$folder"
-mkdir -p "$folder"
 tar -C "$folder" -xzf "$tarball"
 export GIT_CEILING_DIRECTORIES=$folder
 (cd "$folder/$name" && make test)
@@ -20,5 +23,4 @@ if ! cmp -s "$build/dist/SHA256SUMS" "$folder/$name/build/dist/SHA256SUMS"; then
     diff "$build/dist/SHA256SUMS" "$folder/$name/build/dist/SHA256SUMS" >&2 || true
     exit 1
 fi
-rm -rf "$folder"
 echo "distcheck: $name.tar.gz builds, passes make test and gives the same release"

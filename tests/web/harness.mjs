@@ -42,10 +42,10 @@ export function remove_dir(folder) {
     made.delete(folder);
 }
 
-// A new folder in the temporary folder, `name` and six characters; the
-// caller may remove it sooner with remove_dir.
-export function temp_dir(name = "boam-web") {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), `${name}-`));
+// A new folder in the temporary folder, or in `base`, `name` and six
+// characters; the caller may remove it sooner with remove_dir.
+export function temp_dir(name = "boam-web", base = os.tmpdir()) {
+    const folder = fs.mkdtempSync(path.join(base, `${name}-`));
     made.add(folder);
     return folder;
 }

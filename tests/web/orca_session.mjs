@@ -38,12 +38,17 @@ async function no_other_orca() {
 // The folders of a fresh user: home, the XDG folders, and a runtime folder
 // only the user may enter; speech-dispatcher set to its dummy output, and
 // ALSA to its null device, so that nothing needs a sound card.
+//
+// Its TMPDIR is a folder of its own in /tmp, removed with the rest: Chromium
+// puts its singleton socket there, and a socket's path may be no longer than
+// 107 bytes, which the suite's temporary folder inside a deep build would pass.
 function fresh_user(root) {
     const folders = {};
-    for (const name of ["home", "config", "data", "cache", "runtime", "tmp"]) {
+    for (const name of ["home", "config", "data", "cache", "runtime"]) {
         folders[name] = path.join(root, name);
         fs.mkdirSync(folders[name], { mode: 0o700 });
     }
+    folders.tmp = temp_dir("boam-orca-tmp", "/tmp");
     fs.mkdirSync(path.join(folders.config, "speech-dispatcher"));
     fs.writeFileSync(path.join(folders.config, "speech-dispatcher", "speechd.conf"),
                      'AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\nAudioOutputMethod "alsa"\n');
@@ -116,6 +121,7 @@ export async function start_desktop() {
             }
         }
         remove_dir(root);
+        remove_dir(user.TMPDIR);
     };
     // Should the test process end without closing, as on Ctrl-C, nothing it
     // started outlives it: each is told to end, and each removes what it
