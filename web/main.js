@@ -54,6 +54,16 @@ const element = (id) => document.getElementById(id);
 const again = element("again");
 let commands = null;
 
+// With a mouse and a keyboard the answer field has the focus from the start,
+// so that a screen reader starts there, where the dialogue is, in the mode
+// that passes keys on, rather than reading the page aloud: a Tab to the
+// field while it read took the focus back to where its reading stopped, and
+// the first key typed was said as leaving that place. On a touch screen the
+// field waits for a tap, which brings up the on-screen keyboard.
+if (matchMedia("(pointer: fine)").matches) {
+    element("answer").focus({ preventScroll: true });
+}
+
 const keys = make_key_pacer();
 let dos_screen = null; // the DOS screen on the canvas and as text, once DOS runs
 // Before Run again clears the screen, all on it is told.

@@ -91,6 +91,8 @@ async function phone_session(t, lines, { again, picture } = {}) {
     const opened = await open_the_page(t, browser, server, { device: phone });
     const page = as_a_phone(opened);
     try {
+        assert.notEqual(await page.evaluate(() => document.activeElement?.id), "answer",
+                        "on a touch screen the field waits for a tap, so no keyboard comes up unasked");
         await page.click("#dos");
         assert.equal(await page.evaluate(() => document.activeElement?.id), "answer",
                      "a tap on the screen gives the answer field the focus");
