@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The page as an app, in one browser engine (BROWSER_ENGINE: chromium or
-// firefox): after one visit its service worker serves it, a second visit
-// asks the network for none of the engine's files, and with the host gone
-// the 40-and-3 dialogue runs all the same. In Chromium also: the browser
-// finds nothing against installing the page, and a rebuilt site is taken up
-// whole, never a page of two builds.
+// firefox), served from a sub-folder of its host: after one visit its
+// service worker serves it, a second visit asks the network for none of the
+// engine's files, and with the host gone the 40-and-3 dialogue runs all the
+// same. In Chromium also: the browser finds nothing against installing the
+// page, and a rebuilt site is taken up whole, never a page of two builds.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -12,7 +12,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { env, on_path, remove_dir, serve, temp_dir, until } from "./harness.mjs";
-import { answer, open_the_page, serve_the_page, sum_line, told_slogan } from "./page_session.mjs";
+import { answer, open_the_page, sum_line, told_slogan } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
 let browser;
@@ -41,30 +41,39 @@ async function forty_and_three(page) {
     assert.equal(shown.split("\n").filter((row) => row.trim() === told_slogan).length, 3, shown);
 }
 
+// The page in a sub-folder of its host, as deployed at /boam/.
 test(`${engine}: after one visit the page comes back with no request for the engine, and runs offline`, async (t) => {
+    const host = temp_dir("boam-host");
+    fs.symlinkSync(env.WEB_ROOT, path.join(host, "boam"));
     const asked = [];
-    const server = await serve_the_page({}, { screen_saver: false,
-                                            hold: (pathname) => (asked.push(pathname), false) });
+    const server = await serve(host, { hold: (pathname) => (asked.push(pathname), false) });
+    const page_url = { ...server, url: `${server.url}boam/` };
     try {
-        const first = await open_the_page(t, browser, server);
+        const first = await open_the_page(t, browser, page_url);
         await until("the service worker to keep the page", () => first.evaluate(kept));
+        assert.equal(await first.evaluate(() => navigator.serviceWorker.controller.scriptURL),
+                     `${page_url.url}service_worker.js`);
         await first.close();
 
         asked.length = 0;
-        const second = await open_the_page(t, browser, server);
+        const second = await open_the_page(t, browser, page_url);
         await second.close();
-        const engine_files = asked.filter((p) => p.startsWith("/engine/") || p === "/BOAM.COM");
+        const engine_files = asked.filter((p) => p.startsWith("/boam/engine/") || p === "/boam/BOAM.COM");
         assert.deepEqual(engine_files, [], "the second visit asked the network for the engine's files");
     } finally {
         server.close();
     }
 
     // The host gone: nothing answers at its address.
-    const offline = await open_the_page(t, browser, server);
     try {
-        await forty_and_three(offline);
+        const offline = await open_the_page(t, browser, page_url);
+        try {
+            await forty_and_three(offline);
+        } finally {
+            await offline.close();
+        }
     } finally {
-        await offline.close();
+        remove_dir(host);
     }
 });
 
