@@ -325,13 +325,15 @@ test("loading: with the engine's code missing, the screen says so in words, and 
 
 // A cold load on a slow phone network: every file DOS needs is asked for
 // before the first of them has arrived, so none waits for another. A check of
-// order, not of time.
+// order, not of time. A first visit, from a host of its own, which no
+// service worker serves yet.
 test("loading: on a slow network, every file DOS needs is requested before the first has finished", async (t) => {
     const needed = ["engine/emulators.js", "engine/wdosbox.wasm", "engine/wdosbox.js", "BOAM.COM"];
     const sent = new Map();
     const finished = new Map();
     const urls = new Map();
-    const page = await open_the_page(t, browser, server, {
+    const first_visit = await serve(env.WEB_ROOT);
+    const page = await open_the_page(t, browser, first_visit, {
         before_load: async (p) => {
             const cdp = await p.createCDPSession();
             cdp.on("Network.requestWillBeSent", (e) => {
@@ -346,12 +348,13 @@ test("loading: on a slow network, every file DOS needs is requested before the f
         },
     });
     try {
-        const at = (map) => needed.map((name) => map.get(server.url + name));
+        const at = (map) => needed.map((name) => map.get(first_visit.url + name));
         assert.ok(at(sent).every((time) => time !== undefined), `requested: ${[...sent.keys()].join(", ")}`);
         const first_finished = Math.min(...at(finished).filter((time) => time !== undefined));
         assert.ok(Math.max(...at(sent)) < first_finished,
                   needed.map((name, i) => `${name}: sent ${at(sent)[i]}, finished ${at(finished)[i]}`).join("\n"));
     } finally {
         await page.close();
+        first_visit.close();
     }
 });
