@@ -76,9 +76,9 @@ endforeach()
 
 # What each file of a release is, by the end of its name.
 set(release_kinds
-    ".tar.gz|the source, which builds all of them: make run, make test, make dist"
-    "_amd64.deb|a Debian package for x86-64, with the manual page: apt install ./FILE"
-    "-linux-x86_64|one static program for Linux on x86-64: chmod +x FILE, then run it"
+    ".tar.gz|the source, which builds all of them: <code>make run</code>, <code>make test</code>, <code>make dist</code>"
+    "_amd64.deb|a Debian package for x86-64, with the manual page: <code>apt install ./FILE</code>"
+    "-linux-x86_64|one static program for Linux on x86-64: <code>chmod +x FILE</code>, then run it"
     "-linux-aarch64|one static program for Linux on 64-bit ARM, a Raspberry Pi among them"
     "BOAM.ZIP|a FreeDOS package: BOAM.COM with its documentation and its source"
     "-win64.zip|boam.exe for 64-bit Windows, with its readme and license")
