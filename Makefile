@@ -42,10 +42,13 @@ dist: complete
 distcheck: dist
 	packaging/distcheck.sh $(BUILD)
 
+# Four suites at a time, or as many as there are cores: the browser tests
+# starved of a core tell the screen late.
+TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && echo $$n || echo 4)
 test: complete
 	cmake --build $(BUILD) --parallel
 	cmake --build $(BUILD) --target dist
-	ctest --test-dir $(BUILD) --output-on-failure --parallel 4
+	ctest --test-dir $(BUILD) --output-on-failure --parallel $(TEST_JOBS)
 
 # Every test again, the host program and its tests built with ASan and UBSan.
 test-sanitize:
