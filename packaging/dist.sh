@@ -14,10 +14,13 @@ out=$build/dist
 work=$build/release
 packaging=$source_dir/packaging
 
+in_git=false
+git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 && in_git=true
+
 # The commit's time; in an unpacked source tarball, which has no git, the
 # time its files carry, which is the commit's.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    if $in_git; then
         SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct)
     else
         SOURCE_DATE_EPOCH=$(stat -c %Y "$source_dir/CMakeLists.txt")
@@ -43,7 +46,8 @@ settle() {
     find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-# A zip of a folder's files, in name order, with no extra fields.
+# A zip of a folder's files, named from that folder, in name order, with no
+# extra fields.
 zip_folder() { # folder zipfile
     settle "$1"
     (cd "$1" && find . -type f | sed 's|^\./||' | sort | zip -q -X -9 -@ "$2")
@@ -62,7 +66,7 @@ crlf() { sed 's/$/\r/' "$1"; }
 # What git holds of the tree, or, without git, the tree less what builds
 # leave in it.
 source_files() {
-    if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    if $in_git; then
         git -C "$source_dir" ls-files
     else
         (cd "$source_dir" && find . -type f ! -path './build*' ! -path '*/node_modules/*' |
@@ -117,8 +121,7 @@ windows_zip() {
     cp "$build/boam.exe" "$folder/"
     sed "s/@VERSION@/$version/" "$packaging/windows/README.TXT" | crlf /dev/stdin >"$folder/README.TXT"
     crlf "$source_dir/LICENSE" >"$folder/LICENSE.TXT"
-    settle "$work/windows"
-    (cd "$work/windows" && find "$name-win64" -type f | sort | zip -q -X -9 -@ "$out/$name-win64.zip")
+    zip_folder "$work/windows" "$out/$name-win64.zip"
 }
 
 # The page with every file above to download, and the engine's license.

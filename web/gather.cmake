@@ -76,12 +76,12 @@ endforeach()
 
 # What each file of a release is, by the end of its name.
 set(release_kinds
-    ".tar.gz|the source, which builds all of them: <code>make run</code>, <code>make test</code>, <code>make dist</code>"
-    "_amd64.deb|a Debian package for x86-64, with the manual page: <code>apt install ./FILE</code>"
-    "-linux-x86_64|one static program for Linux on x86-64: <code>chmod +x FILE</code>, then run it"
-    "-linux-aarch64|one static program for Linux on 64-bit ARM, a Raspberry Pi among them"
-    "BOAM.ZIP|a FreeDOS package: BOAM.COM with its documentation and its source"
-    "-win64.zip|boam.exe for 64-bit Windows, with its readme and license")
+    "[.]tar[.]gz$|the source, which builds all of them: <code>make run</code>, <code>make test</code>, <code>make dist</code>"
+    "_amd64[.]deb$|a Debian package for x86-64, with the manual page: <code>apt install ./FILE</code>"
+    "-linux-x86_64$|one static program for Linux on x86-64: <code>chmod +x FILE</code>, then run it"
+    "-linux-aarch64$|one static program for Linux on 64-bit ARM, a Raspberry Pi among them"
+    "^BOAM[.]ZIP$|a FreeDOS package: BOAM.COM with its documentation and its source"
+    "-win64[.]zip$|boam.exe for 64-bit Windows, with its readme and license")
 set(release_items "    <li>For Linux and other POSIX systems, build it from source:
       <code>make run</code> builds and starts it, <code>make test</code> tests it.</li>")
 if(RELEASE_DIR)
@@ -94,14 +94,8 @@ if(RELEASE_DIR)
       string(REPLACE "|" ";" kind "${kind}")
       list(GET kind 0 ending)
       list(GET kind 1 text)
-      string(LENGTH "${ending}" ending_length)
-      string(LENGTH "${name}" name_length)
-      math(EXPR from "${name_length} - ${ending_length}")
-      if(from GREATER_EQUAL 0)
-        string(SUBSTRING "${name}" ${from} -1 end_of_name)
-        if(end_of_name STREQUAL ending)
-          string(REPLACE "FILE" "${name}" what "${text}")
-        endif()
+      if(name MATCHES "${ending}")
+        string(REPLACE "FILE" "${name}" what "${text}")
       endif()
     endforeach()
     if(NOT what)

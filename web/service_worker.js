@@ -17,8 +17,11 @@ const build = /* @BUILD@ */ { id: "unbuilt", files: [] };
 
 // This copy of the page's own caches: its scope, for two copies of the page
 // on one host keep apart, and its build.
-const prefix = `boam ${self.registration.scope} `;
+const scope = self.registration.scope;
+const prefix = `boam ${scope} `;
 const cache_name = prefix + build.id;
+// The addresses of the build's files, found once, for every request.
+const built = new Set(build.files.map((file) => new URL(file.url, scope).href));
 
 const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
 
@@ -81,9 +84,8 @@ function built_file(request) {
     const url = new URL(request.url);
     url.search = "";
     url.hash = "";
-    const scope = self.registration.scope;
     const wanted = url.href === scope ? new URL("index.html", scope).href : url.href;
-    return build.files.some((file) => new URL(file.url, scope).href === wanted) ? wanted : null;
+    return built.has(wanted) ? wanted : null;
 }
 
 // The build's file from its cache; the network only for what the build does
