@@ -14,8 +14,12 @@ out=$build/dist
 work=$build/release
 packaging=$source_dir/packaging
 
+# The tree is a clone only where git's top folder is the tree itself: an
+# unpacked source tarball may sit inside someone else's work tree, a
+# packager's repository or a home folder kept in git, whose files and
+# commits are not ours.
 in_git=false
-git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 && in_git=true
+[ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ] && in_git=true
 
 # The commit's time; in an unpacked source tarball, which has no git, the
 # time its files carry, which is the commit's.
@@ -28,10 +32,20 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
+# dpkg records MAKEFLAGS in the .buildinfo, and make's jobserver puts file
+# descriptors in it that change from run to run.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 
 debian_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 if [ "${debian_version%-*}" != "$version" ]; then
     echo "dist: debian/changelog is at $debian_version, CMake at $version" >&2
+    exit 1
+fi
+
+# The release's date, which the manual page and the LSM show.
+release_date=$(sed -n "s/^## $version, \([0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\)\$/\1/p" "$source_dir/CHANGELOG.md")
+if [ -z "$release_date" ]; then
+    echo "dist: CHANGELOG.md has no heading \"## $version, YYYY-MM-DD\" for this release" >&2
     exit 1
 fi
 
@@ -80,19 +94,42 @@ source_tarball() {
     tar_folder "$work/source" "$name" "$out/$name.tar.gz"
 }
 
-# Built from the source tarball in a folder of its own, so that the tree
-# stays as it was.
-debian_package() {
-    mkdir -p "$work/debian"
-    tar -C "$work/debian" -xzf "$out/$name.tar.gz"
-    (cd "$work/debian/$name" &&
-         DEB_BUILD_OPTIONS="noddebs ${DEB_BUILD_OPTIONS:-}" \
-             dpkg-buildpackage -b -us -uc >"$work/debian/build.log" 2>&1) || {
-        tail -n 40 "$work/debian/build.log" >&2
-        echo "dist: dpkg-buildpackage failed; the whole log is $work/debian/build.log" >&2
+# The Debian source package: the upstream tarball, which is the source
+# tarball without debian/, and debian/ beside it in a .debian.tar.xz, as a
+# packager gets them. dpkg-source gives its tar the times of debian/changelog.
+debian_source() {
+    local folder=$work/debian-source
+    mkdir -p "$folder/$name"
+    tar -C "$folder" -xzf "$out/$name.tar.gz"
+    rm -rf "$folder/$name/debian"
+    tar_folder "$folder" "$name" "$folder/boam_$version.orig.tar.gz"
+    cp -R "$source_dir/debian" "$folder/$name/"
+    (cd "$folder" && dpkg-source --build "$name" >"$folder/build.log" 2>&1) || {
+        cat "$folder/build.log" >&2
         exit 1
     }
+    cp "$folder/boam_$version.orig.tar.gz" "$folder/boam_$debian_version.dsc" \
+       "$folder/boam_$debian_version.debian.tar.xz" "$out/"
+}
+
+# The .deb as a packager builds it from the source package: dpkg-source -x,
+# then dpkg-buildpackage, its times from debian/changelog as Debian's are.
+# The .buildinfo records what the build had; its Build-Date is the
+# changelog's too, as every other time in the release is the release's own.
+# The number of jobs is set, not taken from the machine's cores, for the
+# .buildinfo records it.
+debian_package() {
+    "$packaging/debian_build.sh" "$out/boam_$debian_version.dsc" "$work/debian" \
+        "DEB_BUILD_OPTIONS=noddebs parallel=4" LC_ALL=C.UTF-8 >"$work/debian.log" 2>&1 || {
+        tail -n 40 "$work/debian.log" >&2
+        echo "dist: the Debian package did not build; the whole log is $work/debian.log" >&2
+        exit 1
+    }
+    local changelog_date
+    changelog_date=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Date)
     cp "$work/debian/boam_${debian_version}_amd64.deb" "$out/"
+    sed "s/^Build-Date: .*/Build-Date: $changelog_date/" \
+        "$work/debian/boam_${debian_version}_amd64.buildinfo" >"$out/boam_${debian_version}_amd64.buildinfo"
 }
 
 static_programs() {
@@ -104,7 +141,7 @@ static_programs() {
 freedos_package() {
     local package=$work/freedos
     mkdir -p "$package/APPINFO" "$package/BIN" "$package/DOC/BOAM" "$package/SOURCE/BOAM"
-    sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)/" \
+    sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$release_date/" \
         "$packaging/freedos/BOAM.LSM" | crlf /dev/stdin >"$package/APPINFO/BOAM.LSM"
     cp "$build/BOAM.COM" "$package/BIN/"
     # DOS reads its text in code page 437, where Ö and Ä are single bytes.
@@ -135,6 +172,7 @@ site() {
 }
 
 source_tarball
+debian_source
 debian_package
 static_programs
 freedos_package

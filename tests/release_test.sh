@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The release in BUILD/dist as its users meet it, one part a test:
 #
-#   release_test.sh BUILD VERSION sums|lintian|deb|static|freedos|windows|site
+#   release_test.sh BUILD VERSION sums|licenses|lintian|deb|debian-source|debian-rebuild|
+#                                 static|freedos|windows|site
 #
 # The Debian package's and the static programs' answers are the host suite's
 # to prove (BOAM_COMMAND); here are their files, their layout and their
@@ -48,7 +49,8 @@ sums() {
     (cd "$dist" && sha256sum --strict --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
     local want file
     want=$(printf '%s\n' BOAM.ZIP "$name-linux-aarch64" "$name-linux-x86_64" "$name-web.tar.gz" \
-        "$name-win64.zip" "$name.tar.gz" "boam_$version-1_amd64.deb")
+        "$name-win64.zip" "$name.tar.gz" "boam_$version-1.debian.tar.xz" "boam_$version-1.dsc" \
+        "boam_$version-1_amd64.buildinfo" "boam_$version-1_amd64.deb" "boam_$version.orig.tar.gz")
     [ "$(cut -c67- "$dist/SHA256SUMS")" = "$want" ] ||
         fail "SHA256SUMS lists $(cut -c67- "$dist/SHA256SUMS" | tr '\n' ' '), not $want"
     for file in "$dist"/*; do
@@ -57,15 +59,116 @@ sums() {
     done
 }
 
+# What each file of the source tarball says of its license on its SPDX line
+# is what debian/copyright says of it: the last Files stanza whose pattern
+# matches it, in Debian's names.
+licenses() {
+    tar -C "$work" -xzf "$dist/$name.tar.gz"
+    local tree=$work/$name
+    local stanzas
+    stanzas=$(awk '/^Files:/ { sub(/^Files:/, ""); files = $0; reading = 1; next }
+                   reading && /^ / { files = files " " $0; next }
+                   { reading = 0 }
+                   /^License:/ && files != "" { print $2 "\t" files; files = "" }' \
+        "$tree/debian/copyright")
+    local file spdx debian license list pattern patterns want checked=0
+    while IFS= read -r file; do
+        spdx=$(grep -m1 -o 'SPDX-License-Identifier: [A-Za-z0-9.+-]*' "$tree/$file" | cut -d' ' -f2 ||
+                   true)
+        [ -n "$spdx" ] || continue
+        debian=
+        while IFS=$'\t' read -r license list; do
+            read -ra patterns <<<"$list"
+            for pattern in "${patterns[@]}"; do
+                # shellcheck disable=SC2053
+                [[ $file == $pattern ]] && debian=$license
+            done
+        done <<<"$stanzas"
+        case $debian in
+        Expat) want=MIT ;;
+        GPL-2) want=GPL-2.0-only ;;
+        GPL-2+) want=GPL-2.0-or-later ;;
+        *) want="(none: $debian)" ;;
+        esac
+        [ "$spdx" = "$want" ] || fail "$file says $spdx, debian/copyright says $debian"
+        checked=$((checked + 1))
+    done < <(cd "$tree" && find . -type f | sed 's|^\./||' | sort)
+    ((checked > 50)) || fail "only $checked files have an SPDX line"
+    # The engine's glyphs under the engine's license, and the pictures of them.
+    grep -q '^// SPDX-License-Identifier: GPL-2.0-only$' "$tree/web/screen_font.js" ||
+        fail "web/screen_font.js does not carry the engine's license"
+}
+
 lintian_clean() {
-    local deb=$dist/boam_$version-1_amd64.deb report
+    local report
     # lintian leaves folders of its own in TMPDIR.
-    report=$(TMPDIR=$work lintian --display-info --pedantic --show-overrides "$deb" 2>&1 |
+    report=$(TMPDIR=$work lintian --display-info --pedantic --show-overrides \
+        "$dist/boam_$version-1_amd64.deb" "$dist/boam_$version-1.dsc" 2>&1 |
         grep -v 'running with root privileges' || true)
     [ -n "$report" ] && echo "$report"
     if grep -E '^[EW]: ' <<<"$report"; then
         fail "lintian reports errors or warnings"
     fi
+    if grep -E '^O: .*(source-is-missing|no-debian-changes)' <<<"$report"; then
+        fail "lintian's tags for the source are overridden rather than mended"
+    fi
+}
+
+# The Debian source package: the upstream tarball is the source tarball
+# without debian/, to the byte in every file, and the .dsc names both parts.
+debian_source() {
+    mkdir -p "$work/full" "$work/orig"
+    tar -C "$work/full" -xzf "$dist/$name.tar.gz"
+    tar -C "$work/orig" -xzf "$dist/boam_$version.orig.tar.gz"
+    rm -rf "$work/full/$name/debian"
+    diff -r "$work/full" "$work/orig" >/dev/null ||
+        fail "the .orig.tar.gz is not the source tarball without debian/"
+    [ -d "$work/orig/$name/debian" ] && fail "the .orig.tar.gz holds debian/"
+    local listed
+    listed=$(tar -tJf "$dist/boam_$version-1.debian.tar.xz" | sort | tr '\n' ' ')
+    [[ $listed == *"debian/rules "* && $listed == *"debian/source/format "* ]] ||
+        fail "the .debian.tar.xz holds $listed"
+    # dpkg-source checks the parts against the .dsc's sums as it unpacks.
+    (cd "$dist" && dpkg-source -x "boam_$version-1.dsc" "$work/extracted" >/dev/null) ||
+        fail "dpkg-source cannot unpack the .dsc"
+    diff -r "$work/extracted/debian" "$(dirname "$0")/../debian" >/dev/null ||
+        fail "the source package's debian/ is not the tree's"
+}
+
+# A packager's rebuild: the source package unpacked and built with the
+# settings the .buildinfo records and no others, in another folder. The
+# .deb must be the release's to the byte, and the .buildinfo the same but
+# for its date.
+debian_rebuild() {
+    local buildinfo=$dist/boam_$version-1_amd64.buildinfo settings=()
+    local name_value
+    while IFS= read -r name_value; do
+        settings+=("$name_value")
+    done < <(sed -n '/^Environment:/,/^[^ ]/s/^ \([A-Z_]*\)="\(.*\)"$/\1=\2/p' "$buildinfo")
+    ((${#settings[@]} > 0)) || fail "the .buildinfo records no environment"
+    grep -q '^SOURCE_DATE_EPOCH=' <<<"$(printf '%s\n' "${settings[@]}")" ||
+        fail "the .buildinfo does not record SOURCE_DATE_EPOCH"
+    mkdir -p "$work/packager"
+    cp "$dist/boam_$version-1.dsc" "$dist/boam_$version.orig.tar.gz" \
+        "$dist/boam_$version-1.debian.tar.xz" "$work/packager/"
+    "$(dirname "$0")/../packaging/debian_build.sh" "$work/packager/boam_$version-1.dsc" \
+        "$work/packager/build" "${settings[@]}" >"$work/rebuild.log" 2>&1 || {
+        tail -n 30 "$work/rebuild.log"
+        fail "the source package did not build"
+        return
+    }
+    cmp -s "$work/packager/build/boam_$version-1_amd64.deb" "$dist/boam_$version-1_amd64.deb" ||
+        fail "the packager's .deb differs from the release's"
+    diff <(grep -v '^Build-Date:' "$work/packager/build/boam_$version-1_amd64.buildinfo") \
+        <(grep -v '^Build-Date:' "$buildinfo") || fail "the packager's .buildinfo differs"
+    local changelog_date
+    changelog_date=$(tar -xJOf "$dist/boam_$version-1.debian.tar.xz" debian/changelog |
+        dpkg-parsechangelog -l - -S Date)
+    grep -qxF "Build-Date: $changelog_date" "$buildinfo" ||
+        fail "the .buildinfo's Build-Date is not debian/changelog's"
+    # The .deb's times are debian/changelog's, as Debian takes them.
+    grep -qx "SOURCE_DATE_EPOCH=$(date -d "$changelog_date" +%s)" <<<"$(printf '%s\n' "${settings[@]}")" ||
+        fail "the .deb was not built at debian/changelog's time"
 }
 
 deb() {
@@ -84,6 +187,8 @@ deb() {
     grep -q "^boam $version" <<<"$page" || fail "the manual page's footer lacks boam $version"
     grep -q '^SYNOPSIS' <<<"$page" || fail "the manual page does not render"
     grep -q 'License: Expat' "$root/usr/share/doc/boam/copyright" || fail "copyright lacks the license"
+    grep -q '^Files: web/screen_font.js' "$root/usr/share/doc/boam/copyright" ||
+        fail "copyright does not name the engine's glyphs"
 }
 
 static() {
@@ -117,12 +222,14 @@ freedos() {
     local lsm fields
     lsm=$(sed 's/\r$//' "$package/APPINFO/BOAM.LSM")
     fields=$(sed -n 's/^\([A-Za-z0-9-]*\):.*/\1/p' <<<"$lsm" | tr '\n' ' ')
-    [ "$fields" = "Title Version Entered-date Description Keywords Author Maintained-by Platforms Copying-policy " ] ||
+    [ "$fields" = "Title Version Entered-date Description Summary Keywords Author Maintained-by Platforms Copying-policy " ] ||
         fail "LSM fields: $fields"
     [ "$(head -n 1 <<<"$lsm")" = Begin3 ] && [ "$(tail -n 1 <<<"$lsm")" = End ] ||
         fail "the LSM is not framed by Begin3 and End"
     grep -qx "Version: *$version" <<<"$lsm" || fail "the LSM's version is not $version"
-    grep -qx "Entered-date: *[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]" <<<"$lsm" || fail "Entered-date"
+    local release_date
+    release_date=$(sed -n "s/^## $version, //p" "$(dirname "$0")/../CHANGELOG.md")
+    grep -qx "Entered-date: *$release_date" <<<"$lsm" || fail "Entered-date is not $release_date"
     grep -qx "Copying-policy: *MIT" <<<"$lsm" || fail "Copying-policy"
     # DOS reads its readme in code page 437: the slogan's letters are single bytes.
     grep -qa $'B\x99\x8eM DUV!' "$package/DOC/BOAM/README.TXT" || fail "README.TXT is not in code page 437"
@@ -156,6 +263,10 @@ windows() {
         is_crlf "$folder/$name-win64/$text" || fail "$text does not end its lines with CR LF"
     done
     grep -q "^boam $version" "$folder/$name-win64/README.TXT" || fail "README.TXT lacks the version"
+    # ASCII, which Notepad and cmd's type show alike whatever the code page.
+    if LC_ALL=C grep -q '[^[:print:][:space:]]' "$folder/$name-win64"/*.TXT; then
+        fail "a text is not ASCII"
+    fi
 }
 
 site() {
@@ -173,7 +284,39 @@ site() {
     grep -q "js-dos $js_dos" "$site/engine/SOURCE.txt" &&
         grep -q 'https://github.com/caiiiycuk/js-dos' "$site/engine/SOURCE.txt" ||
         fail "engine/SOURCE.txt does not say which js-dos it is and where its source is"
+    local emulators
+    emulators=$(node -p 'require(process.argv[1]).devDependencies.emulators' \
+        "$(cd "$(dirname "$0")/.." && pwd)/web/node_modules/js-dos/package.json")
+    grep -q "emulators $emulators" "$site/engine/SOURCE.txt" &&
+        grep -q 'https://github.com/js-dos/emulators' "$site/engine/SOURCE.txt" &&
+        grep -qF "build: $emulators (" "$site/engine/SOURCE.txt" ||
+        fail "engine/SOURCE.txt does not say which emulators release it is and where its source is"
     grep -q 'MIT License' "$site/LICENSE.txt" || fail "LICENSE.txt is not the MIT license"
+    # A run bit on the programs alone, and no compressed copy that does not
+    # save an eighth of its file.
+    local file
+    while IFS= read -r file; do
+        case $file in
+        BOAM.COM | boam.exe | "$name"-linux-aarch64 | "$name"-linux-x86_64)
+            [ -x "$site/$file" ] || fail "$file has no run bit" ;;
+        *) [ -x "$site/$file" ] && fail "$file has a run bit" ;;
+        esac
+        case $file in
+        *.br | *.gz)
+            local plain=${file%.*}
+            [ -f "$site/$plain" ] || continue
+            (($(stat -c %s "$site/$file") * 8 <= $(stat -c %s "$site/$plain") * 7)) ||
+                fail "$file saves less than an eighth of $plain"
+            ;;
+        esac
+    done < <(cd "$site" && find . -type f | sed 's|^\./||')
+    [ -f "$site/index.html.br" ] && [ -f "$site/engine/wdosbox.wasm.br" ] ||
+        fail "the page and the engine lack their compressed copies"
+    for file in BOAM.COM boam.exe; do
+        grep -qF "<a href=\"$file\" download>$file</a>" "$page" || fail "the page does not offer $file"
+        grep -qF "<code>$(sha256sum "$site/$file" | cut -d' ' -f1)</code>" "$page" ||
+            fail "the page lacks the SHA-256 of $file"
+    done
     grep -q "boam $version\\." "$page" || fail "the page's foot lacks the version"
     local link
     for link in LICENSE.txt engine/LICENSE.txt engine/SOURCE.txt; do
@@ -195,8 +338,11 @@ site() {
 
 case $part in
 sums) sums ;;
+licenses) licenses ;;
 lintian) lintian_clean ;;
 deb) deb ;;
+debian-source) debian_source ;;
+debian-rebuild) debian_rebuild ;;
 static) static ;;
 freedos) freedos ;;
 windows) windows ;;

@@ -8,9 +8,8 @@
 //   node tools/icon.mjs SIZE > icon.ppm
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
-import { cell, cursor_rows, glyphs } from "../web/screen_font.js";
+import { cell, cursor_rows, font } from "../web/screen_font.js";
 
-const font = Buffer.from(glyphs, "base64");
 const rows = ["C:\\>_", "BOAM"];
 const grey = [0xaa, 0xaa, 0xaa]; // the DOS screen's own light grey
 

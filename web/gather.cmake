@@ -33,13 +33,22 @@ file(COPY ${engine}/emulators.js ${engine}/wdosbox.js ${engine}/wdosbox.wasm
 file(READ ${SOURCE}/package-lock.json lock)
 string(JSON JS_DOS_VERSION GET "${lock}" packages node_modules/js-dos version)
 string(JSON JS_DOS_INTEGRITY GET "${lock}" packages node_modules/js-dos integrity)
+file(READ ${SOURCE}/node_modules/js-dos/package.json js_dos_package)
+string(JSON EMULATORS_VERSION GET "${js_dos_package}" devDependencies emulators)
+file(STRINGS ${engine}/emulators.js ENGINE_BUILD REGEX "Build=\\{version:\"[^\"]*\"" LIMIT_COUNT 1)
+string(REGEX REPLACE ".*Build=\\{version:\"([^\"]*)\".*" "\\1" ENGINE_BUILD "${ENGINE_BUILD}")
+if(NOT ENGINE_BUILD OR NOT EMULATORS_VERSION)
+  message(FATAL_ERROR "gather.cmake: the engine's build or its emulators version is not found")
+endif()
 configure_file(${SOURCE}/engine/SOURCE.txt.in ${TARGET}/engine/SOURCE.txt @ONLY)
 
 file(READ ${SOURCE}/index.html page)
 string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
 string(REPLACE "@JS_DOS_VERSION@" "${JS_DOS_VERSION}" page "${page}")
 file(SIZE ${PROGRAM} size)
+file(SHA256 ${PROGRAM} sum)
 string(REPLACE "@BOAM_COM_SIZE@" "${size}" page "${page}")
+string(REPLACE "@BOAM_COM_SHA256@" "${sum}" page "${page}")
 # The page's modules, fetched at once rather than one import after another.
 set(preloads "")
 foreach(module ${page_modules})
@@ -57,7 +66,8 @@ set(exe_item "")
 if(WINDOWS_PROGRAM)
   file(COPY ${WINDOWS_PROGRAM} DESTINATION ${TARGET})
   file(SIZE ${WINDOWS_PROGRAM} size)
-  set(exe_item "    <li><a href=\"boam.exe\" download>boam.exe</a> (${size} bytes), for 64-bit Windows:\n      run it from cmd, PowerShell or Windows Terminal, or double-click it.</li>")
+  file(SHA256 ${WINDOWS_PROGRAM} sum)
+  set(exe_item "    <li><a href=\"boam.exe\" download>boam.exe</a> (${size} bytes), for 64-bit Windows:\n      run it from cmd, PowerShell or Windows Terminal, or double-click it.\n      <span class=\"sum\">SHA-256 <code>${sum}</code></span></li>")
 endif()
 string(REPLACE "@BOAM_EXE_ITEM@" "${exe_item}" page "${page}")
 
@@ -81,7 +91,11 @@ set(release_kinds
     "-linux-x86_64$|one static program for Linux on x86-64: <code>chmod +x FILE</code>, then run it"
     "-linux-aarch64$|one static program for Linux on 64-bit ARM, a Raspberry Pi among them"
     "^BOAM[.]ZIP$|a FreeDOS package: BOAM.COM with its documentation and its source"
-    "-win64[.]zip$|boam.exe for 64-bit Windows, with its readme and license")
+    "-win64[.]zip$|boam.exe for 64-bit Windows, with its readme and license"
+    "[.]orig[.]tar[.]gz$|the upstream part of the Debian source package: the source without debian/"
+    "[.]debian[.]tar[.]xz$|the Debian part of the Debian source package: debian/"
+    "[.]dsc$|the Debian source package: <code>dpkg-source -x FILE</code>, then <code>dpkg-buildpackage -b</code>"
+    "_amd64[.]buildinfo$|what the Debian package was built with, so that a rebuild can be compared with it")
 set(release_items "    <li>For Linux and other POSIX systems, build it from source:
       <code>make run</code> builds and starts it, <code>make test</code> tests it.</li>")
 if(RELEASE_DIR)
@@ -122,16 +136,36 @@ string(REPLACE "/* @BUILD@ */ { id: \"unbuilt\", files: [] }"
 file(WRITE ${TARGET}/service_worker.js "${worker}")
 file(WRITE ${TARGET}/index.html "${page}")
 
+# A run bit on the programs alone: npm's package gives its engine files one.
+file(GLOB_RECURSE served ${TARGET}/*)
+file(CHMOD ${served} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(GLOB programs ${TARGET}/BOAM.COM ${TARGET}/boam.exe ${TARGET}/*-linux-*)
+if(programs)
+  file(CHMOD ${programs} FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+
 # Each file also precompressed beside it, as brotli and as gzip, for the
 # static hosts that serve the one the browser takes in its place
-# (tools/serve_web.mjs does, as nginx's brotli_static and gzip_static do).
-file(GLOB_RECURSE served ${TARGET}/*)
+# (tools/serve_web.mjs does, as nginx's brotli_static and gzip_static do);
+# a copy that saves less than an eighth of its file, as of one compressed
+# already, is left out, and the host sends the file itself.
 foreach(file ${served})
-  foreach(compress "${BROTLI};--best;--keep;--force" "gzip;-9;--keep;--no-name;--force")
+  file(SIZE ${file} size)
+  foreach(compress "${BROTLI};--best;--keep;--force|br" "gzip;-9;--keep;--no-name;--force|gz")
+    string(REPLACE "|" ";" compress "${compress}")
+    list(POP_BACK compress ending)
     execute_process(COMMAND ${compress} ${file} RESULT_VARIABLE failed)
     if(failed)
       file(REMOVE ${TARGET}/index.html) # so that the next build gathers again
       message(FATAL_ERROR "${compress} could not compress ${file}")
+    endif()
+    file(SIZE ${file}.${ending} compressed_size)
+    math(EXPR worth "${size} * 7 / 8")
+    if(compressed_size GREATER worth)
+      file(REMOVE ${file}.${ending})
+    else()
+      file(CHMOD ${file}.${ending} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     endif()
   endforeach()
 endforeach()

@@ -3,7 +3,7 @@
 // cell's lit pixels, those that differ from the black background, are looked
 // up among the glyphs of the engine's own font. The page only ever shows
 // light grey on black, as BOAM.COM and the DOS prompt write it.
-import { cell, characters, cursor_rows, glyphs } from "./screen_font.js";
+import { cell, characters, cursor_rows, font } from "./screen_font.js";
 
 // The reading below is written for the engine's 8 by 16 cells.
 if (cell.width !== 8 || cell.height !== 16) {
@@ -22,7 +22,6 @@ const key = (b) => String.fromCharCode(b[0], b[1], b[2], b[3], b[4], b[5], b[6],
 const by_pattern = new Map();
 const under_cursor = new Map();
 {
-    const font = Uint8Array.from(atob(glyphs), (c) => c.charCodeAt(0));
     for (let code = 255; code >= 0; --code) {
         const pattern = font.slice(code * cell.height, (code + 1) * cell.height);
         by_pattern.set(key(pattern), chars[code]); // the lowest code wins: 0x00, not 0xFF

@@ -87,22 +87,34 @@ function code_page_437() {
     return chars.join("");
 }
 
+// The table's license is the engine's, for its glyphs are the engine's font.
+const table_license = ["SPDX", "License", "Identifier: GPL-2.0-only"].join("-");
+
 export function make_table(frames) {
-    const glyphs = Buffer.from(Array.from({ length: 256 }, (_, code) => glyph_rows(frames[0], code)).flat());
     const cursor = frames.map((f) => cell_rows(f, cursor_cell.row, cursor_cell.column))
         .find((rows) => rows.some((b) => b !== 0));
     const cursor_rows = cursor.flatMap((bits, y) => (bits === 0xFF ? [y] : []));
-    const unicode = code_page_437();
-    return `// SPDX-License-Identifier: MIT
+    const unicode = [...code_page_437()];
+    const hex = (rows) => Buffer.from(rows).toString("hex");
+    const codes = unicode.map((char, code) =>
+        `    [${JSON.stringify(char)}, "${hex(glyph_rows(frames[0], code))}"], // ${
+            code.toString(16).toUpperCase().padStart(2, "0")}h`);
+    return `// ${table_license}
 // Made by tests/web/screen_font.mjs from the engine's own frames; do not edit.
 // How the engine draws the DOS text screen: cells of 8 by 16 pixels, the
-// 256 glyphs of its font (16 bytes each, a bit a pixel, the leftmost the
-// highest, in base64), the pixel rows its cursor fills, and the character
-// that each code stands for.
+// pixel rows its cursor fills, and for each of the 256 codes the character
+// it stands for and its glyph in the engine's font: 16 rows, a byte a row in
+// hexadecimal, a bit a pixel, the leftmost the highest. The glyphs are the
+// engine's, under its license, the GNU GPL, version 2 (engine/LICENSE.txt).
 export const cell = { width: ${cell.width}, height: ${cell.height} };
 export const cursor_rows = [${cursor_rows.join(", ")}];
-export const glyphs = "${glyphs.toString("base64")}";
-export const characters = ${JSON.stringify(unicode)};
+const codes = [
+${codes.join("\n")}
+];
+export const characters = codes.map(([char]) => char).join("");
+// The glyphs one after another, 16 bytes each.
+export const font = Uint8Array.from(codes.flatMap(([, rows]) => rows.match(/../g)),
+                                    (byte) => parseInt(byte, 16));
 `;
 }
 

@@ -4,7 +4,7 @@
 // and the end last, though the blinking cursor is not seen for a while.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { cell, characters, cursor_rows, glyphs } from "../../web/screen_font.js";
+import { cell, characters, cursor_rows, font } from "../../web/screen_font.js";
 import { end_said, make_screen_view, went_past_said } from "../../web/screen_view.js";
 import { fake_log } from "./fake_log.mjs";
 
@@ -23,7 +23,6 @@ const scrolled = dialogue.slice(2);
 const prompt_row = scrolled.length - 1;
 const lines_of = (rows) => rows.filter(Boolean).map((line) => line.trim());
 
-const font = Uint8Array.from(atob(glyphs), (c) => c.charCodeAt(0));
 const codes = new Map([...characters].map((c, code) => [c, code]));
 
 // The engine's RGB frame of `rows`, drawn with its own font, the cursor at
