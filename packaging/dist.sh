@@ -99,11 +99,11 @@ source_tarball() {
 # packager gets them. dpkg-source gives its tar the times of debian/changelog.
 debian_source() {
     local folder=$work/debian-source
-    mkdir -p "$folder/$name"
+    mkdir -p "$folder"
     tar -C "$folder" -xzf "$out/$name.tar.gz"
-    rm -rf "$folder/$name/debian"
+    mv "$folder/$name/debian" "$folder/debian"
     tar_folder "$folder" "$name" "$folder/boam_$version.orig.tar.gz"
-    cp -R "$source_dir/debian" "$folder/$name/"
+    mv "$folder/debian" "$folder/$name/debian"
     (cd "$folder" && dpkg-source --build "$name" >"$folder/build.log" 2>&1) || {
         cat "$folder/build.log" >&2
         exit 1
