@@ -19,6 +19,6 @@ endforeach()
 
 add_custom_target(dist
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/dist.sh ${CMAKE_CURRENT_SOURCE_DIR}
-            ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
+            ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${BOAM_RELEASE_DATE}
     USES_TERMINAL VERBATIM)
 add_dependencies(dist boam_dos boam_windows boam_static_x86_64 boam_static_aarch64)

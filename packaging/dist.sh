@@ -4,11 +4,13 @@
 # version, and SHA256SUMS over them. The programs are the build's own;
 # everything made here takes its times from the commit, so that two builds
 # of one commit give the same bytes wherever and whenever they run.
-#   packaging/dist.sh SOURCE BUILD VERSION
+#   packaging/dist.sh SOURCE BUILD VERSION DATE
+# DATE is the release's, as CHANGELOG.md gives it, or "unreleased".
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 version=$3
+release_date=$4
 name=boam-$version
 out=$build/dist
 work=$build/release
@@ -43,8 +45,7 @@ if [ "${debian_version%-*}" != "$version" ]; then
 fi
 
 # The release's date, which the manual page and the LSM show.
-release_date=$(sed -n "s/^## $version, \([0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\)\$/\1/p" "$source_dir/CHANGELOG.md")
-if [ -z "$release_date" ]; then
+if [ "$release_date" = unreleased ]; then
     echo "dist: CHANGELOG.md has no heading \"## $version, YYYY-MM-DD\" for this release" >&2
     exit 1
 fi

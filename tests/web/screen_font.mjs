@@ -84,7 +84,7 @@ function code_page_437() {
     const text = execFileSync("iconv", ["-f", "CP437", "-t", "UTF-8"], { input: bytes }).toString("utf8");
     const chars = [...pictures, ...[...text].slice(0, 0x5F), "\u2302", ...[...text].slice(0x60)];
     chars[0xFF] = " ";
-    return chars.join("");
+    return chars;
 }
 
 // The table's license is the engine's, for its glyphs are the engine's font.
@@ -94,7 +94,7 @@ export function make_table(frames) {
     const cursor = frames.map((f) => cell_rows(f, cursor_cell.row, cursor_cell.column))
         .find((rows) => rows.some((b) => b !== 0));
     const cursor_rows = cursor.flatMap((bits, y) => (bits === 0xFF ? [y] : []));
-    const unicode = [...code_page_437()];
+    const unicode = code_page_437();
     const hex = (rows) => Buffer.from(rows).toString("hex");
     const codes = unicode.map((char, code) =>
         `    [${JSON.stringify(char)}, "${hex(glyph_rows(frames[0], code))}"], // ${
