@@ -13,6 +13,20 @@ const dos_prompt = /^[A-Z]:\\.*>$/;
 // New lines repeated more often than this in a row are said once, with
 // their count.
 const few_repeats = 3;
+// The last new lines of a reading, a run of one line, wait this long for
+// more of that line in the readings after it, so that a run is told with
+// the count DOS wrote however many readings it came in. A question waits as
+// long before it is heard.
+const hold_ms = 500;
+
+// Where in `lines` their last run of one line begins.
+function last_run(lines) {
+    let at = lines.length;
+    while (at > 0 && lines[at - 1] === lines.at(-1)) {
+        --at;
+    }
+    return at;
+}
 
 export function make_screen_view({ text, log, frame }) {
     const read = make_screen_reader();
@@ -20,14 +34,38 @@ export function make_screen_view({ text, log, frame }) {
     let told = null; // { rows, finished_to }, the last reading the log has caught up with
     let cursor_row = null;
     let latest = null; // the last whole reading, for telling all it holds
+    let held = []; // new lines not told yet, a run of one line: more may come
+    let hold_timer = 0;
 
-    // The lines of `reading` that the log has not told yet.
-    function untold(reading) {
+    // The held lines, told now.
+    function release() {
+        clearTimeout(hold_timer);
+        const lines = summary(held, few_repeats);
+        held = [];
+        return lines;
+    }
+
+    // The lines of `reading` that the log has not told yet, and with `hold`,
+    // all but their last run, which waits for more of it.
+    function untold(reading, hold) {
         const { went_past, lines, finished_to } = news(told, reading);
         told = { rows: reading.rows, finished_to };
-        return went_past
-            ? [went_past_said, ...summary(lines)]
-            : summary(lines, few_repeats);
+        if (went_past) {
+            return [...release(), went_past_said, ...summary(lines)];
+        }
+        if (!hold) {
+            held.push(...lines);
+            return release();
+        }
+        if (lines.length === 0) {
+            return []; // the held run waits on from its last line, not from now
+        }
+        const all = [...held, ...lines];
+        const end = last_run(all);
+        held = all.slice(end);
+        clearTimeout(hold_timer);
+        hold_timer = setTimeout(() => announcements.say(release()), hold_ms);
+        return summary(all.slice(0, end), few_repeats);
     }
 
     // What is on the screen and not yet told: the finished lines, and with
@@ -36,14 +74,14 @@ export function make_screen_view({ text, log, frame }) {
     // prompt on the last line, with `but_a_prompt`.
     function not_yet_told(all_written, but_a_prompt = false) {
         if (!latest) {
-            return [];
+            return release();
         }
         const last_line = latest.rows.findLastIndex((row) => row.trim() !== "");
         let finished_to = all_written ? Math.max(cursor_row, last_line + 1) : cursor_row;
         if (but_a_prompt && last_line >= 0 && dos_prompt.test(latest.rows[last_line].trim())) {
             finished_to = last_line;
         }
-        return untold({ rows: latest.rows, cursor_row: finished_to });
+        return untold({ rows: latest.rows, cursor_row: finished_to }, false);
     }
 
     return {
@@ -71,7 +109,7 @@ export function make_screen_view({ text, log, frame }) {
             if (!at_rest) {
                 return;
             }
-            announcements.say(untold({ rows: now.rows, cursor_row }));
+            announcements.say(untold({ rows: now.rows, cursor_row }, true));
         },
         // The bell: said after what DOS wrote before it, and shown as a flash of
         // the screen's frame.

@@ -164,8 +164,9 @@ test(`${engine}: Run again clears the screen, and a shorter second dialogue leav
 });
 
 // Four runs, Run again clicked the moment it shows: each run's report, its
-// bell and its end are told, none lost as the screen clears, none twice.
-test(`${engine}: four quick runs, every report and every bell told`, async (t) => {
+// bell and its end are told, none lost as the screen clears, none twice, and
+// each bell is seen as a flash of the screen.
+test(`${engine}: four quick runs, every report and every bell told and seen`, async (t) => {
     const plain = await serve_the_page(undefined, { screen_saver: false });
     const page = await open_the_page(t, browser, plain);
     const runs = [{ answers: ["40\n", "3\n"], sum: 42 }, { answers: ["7\n", "1\n"], sum: 9 },
@@ -187,6 +188,7 @@ test(`${engine}: four quick runs, every report and every bell told`, async (t) =
         const bells = at("bell");
         const ended = at(end_said);
         assert.equal(bells.length, runs.length, `a bell for each run:\n${lines.join("\n")}`);
+        assert.equal(await page.evaluate(() => window.boamFlashes), runs.length, "a flash of the screen for each bell");
         for (const [i, run] of runs.entries()) {
             const report = at(sum_line(run.sum).trim());
             assert.equal(report.length, 1, `run ${i + 1}'s report, once:\n${lines.join("\n")}`);

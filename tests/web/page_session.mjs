@@ -51,9 +51,14 @@ function watch_run_again() {
 }
 
 // Runs in the page before its own modules: every entry the log gets is kept
-// here as it comes, for the log lets its entries go once read.
+// here as it comes, for the log lets its entries go once read; and each
+// flash of the screen's frame, the bell seen, is counted.
 function keep_what_is_told() {
     window.boamTold = [];
+    window.boamFlashes = 0;
+    document.getElementById("dos").addEventListener("animationstart", (event) => {
+        window.boamFlashes += event.animationName === "bell" ? 1 : 0;
+    });
     new MutationObserver((changes) => {
         for (const change of changes) {
             window.boamTold.push(...[...change.addedNodes].map((entry) => entry.textContent));

@@ -104,3 +104,45 @@ for (const { count, full_screens } of [{ count: "500", full_screens: 1 }, { coun
         assert.deepEqual(said.slice(-4), [...lines_of(dialogue.slice(19, -1)), end_said]);
     });
 }
+
+// Slogan lines that reach the log over several readings, as on a slow
+// machine: a run is heard with the count DOS wrote, however it was split,
+// and three stay three lines. A question the screen rests on is heard once
+// a moment has passed, though nothing more comes.
+test("a run of lines is told with the count DOS wrote, in however many readings it came", (t) => {
+    for (const { count, readings } of [{ count: 4, readings: [4] }, { count: 4, readings: [1, 3] },
+                                       { count: 4, readings: [2, 2] }, { count: 5, readings: [1, 1, 1, 1, 1] },
+                                       { count: 3, readings: [1, 2] }, { count: 3, readings: [3] }]) {
+        const name = `${count} lines in readings of ${readings.join(" and ")}`;
+        t.mock.timers.enable({ apis: ["setTimeout"] });
+        const log = fake_log();
+        const frame = { classList: { add() {}, remove() {} }, offsetWidth: 0 };
+        const view = make_screen_view({ text: { textContent: "" }, log, frame });
+        const said = () => log.said.flatMap((entry) => entry.split("\n"));
+        const show = (rows, ms = 300) => {
+            view.frame(frame_of(rows, rows.length), 640, 400, true);
+            t.mock.timers.tick(ms);
+        };
+        show(dialogue.slice(0, 3), 600);
+        t.mock.timers.tick(300);
+        assert.deepEqual(said(), [dialogue[2].trim()], `${name}: the first question, heard while it waits`);
+        const opening = dialogue.slice(0, 14);
+        show(opening);
+        view.bell();
+        t.mock.timers.tick(300);
+        let written = 0;
+        for (const lines of readings) {
+            written += lines;
+            show([...opening, ...Array(written).fill(S)]);
+        }
+        const report = [...opening, ...Array(count).fill(S), "", "", dialogue[19]];
+        show(report);
+        view.ended();
+        t.mock.timers.tick(300);
+        const heard = said();
+        const runs = count > 3 ? [`${S.trim()} (${count} times)`] : Array(count).fill(S.trim());
+        assert.deepEqual(heard.slice(heard.indexOf("bell") + 1), [...runs, dialogue[19].trim(), end_said],
+                         `${name}:\n${heard.join("\n")}`);
+        t.mock.timers.reset();
+    }
+});
