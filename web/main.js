@@ -8,7 +8,7 @@ import { show_frames } from "./frames.js";
 import { make_key_pacer } from "./key_pacer.js";
 import { load_dos } from "./loader.js";
 import { on_retry, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
-import { keep_for_offline } from "./offline.js";
+import { ask_for_a_newer_build, at_most_a_moment, keep_for_offline } from "./offline.js";
 import { make_speaker } from "./speaker.js";
 
 // The DOS machine: a clear screen, then the program, straight from drive C.
@@ -112,6 +112,9 @@ function hear_the_sound(commands, screen_view) {
     window.boamSpeaker = speaker; // for the page's tests, as boamCommands
 }
 
+// Asked at once, while the engine's files load.
+const asked_for_a_newer_build = ask_for_a_newer_build();
+
 async function start() {
     show_loading();
     try {
@@ -126,6 +129,7 @@ async function start() {
         window.compiled.WDOSBOX = Promise.resolve({ wasmModule: dos.wasm_module });
         emulators.pathPrefix = "";
         emulators.wdosboxJs = dos.worker_url;
+        await at_most_a_moment(asked_for_a_newer_build);
         // Kept on window for the page's tests, under a name of our own.
         commands = window.boamCommands = await emulators.dosboxWorker([
             { dosboxConf: dosbox_conf, jsdosConf: { version: "8" } },
@@ -143,7 +147,9 @@ async function start() {
     hear_the_sound(commands, dos_screen);
     keys.start((code, pressed) => commands.sendKeyEvent(code, pressed), engine_settled(commands));
     watch_the_program();
-    window.boamKept = keep_for_offline(); // for the page's tests, as boamCommands
+    // For the page's tests, as boamCommands: resolves once the host has been
+    // asked for a newer build, or for the worker.
+    window.boamKept = Promise.all([asked_for_a_newer_build, keep_for_offline()]);
 }
 
 on_retry(start);

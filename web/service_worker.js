@@ -5,9 +5,11 @@
 //
 // A build is all or nothing. A new build is taken into a cache of its own
 // only when every file came as the build wrote it (its SHA-256, or for the
-// page, which a host may add to, the build's mark in it); until the new
-// build takes over, the old one serves every file, and once it has, the old
-// cache goes. So no page ever gets files of two builds.
+// page, which a host may add to, the build's mark in it); a build refused
+// leaves no cache behind. Until the new build takes over, the old one serves
+// every file, and once it has, the old cache goes. A page keeps the worker
+// it was loaded under, or none, until it closes: the new build takes over
+// no page already open. So no page ever gets files of two builds.
 //
 // The build writes its own list into `build` below (web/gather.cmake).
 // Classic script, no modules: every browser with service workers runs it.
@@ -20,8 +22,8 @@ const build = /* @BUILD@ */ { id: "unbuilt", files: [] };
 const scope = self.registration.scope;
 const prefix = `boam ${scope} `;
 const cache_name = prefix + build.id;
-// The addresses of the build's files, found once, for every request.
-const built = new Set(build.files.map((file) => new URL(file.url, scope).href));
+// The build's files by their addresses, found once, for every request.
+const built = new Map(build.files.map((file) => [new URL(file.url, scope).href, file]));
 
 const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
 
@@ -52,10 +54,10 @@ async function fetch_as_built(file) {
     return null;
 }
 
-// Every file of the build, checked; any file not as built fails the whole
-// install, and the build before serves on.
+// Every file of the build, checked before its cache is made; any file not
+// as built fails the whole install, and the build before serves on. A cache
+// that could not be filled goes too.
 async function take_the_build() {
-    const cache = await caches.open(cache_name);
     const responses = await Promise.all(build.files.map(async (file) => {
         const response = await fetch_as_built(file);
         if (!response) {
@@ -63,8 +65,14 @@ async function take_the_build() {
         }
         return [file.url, response];
     }));
-    for (const [url, response] of responses) {
-        await cache.put(url, response);
+    try {
+        const cache = await caches.open(cache_name);
+        for (const [url, response] of responses) {
+            await cache.put(url, response);
+        }
+    } catch (error) {
+        await caches.delete(cache_name);
+        throw error;
     }
 }
 
@@ -75,8 +83,8 @@ async function forget_other_builds() {
         .map((name) => caches.delete(name)));
 }
 
-// The address of the build's file that `request` asks for, or null: the
-// folder itself is its index.html.
+// The build's file that `request` asks for, or null: the folder itself is
+// its index.html, and a query, as a link's, asks for the same file.
 function built_file(request) {
     if (request.method !== "GET") {
         return null;
@@ -84,15 +92,15 @@ function built_file(request) {
     const url = new URL(request.url);
     url.search = "";
     url.hash = "";
-    const wanted = url.href === scope ? new URL("index.html", scope).href : url.href;
-    return built.has(wanted) ? wanted : null;
+    return built.get(url.href === scope ? new URL("index.html", scope).href : url.href) ?? null;
 }
 
-// The build's file from its cache; the network only for what the build does
-// not hold (a download), or should the cache have been cleared under it.
-async function answer(request, url) {
+// The build's file from its cache. Should the cache have been cleared under
+// the worker, the host's file, if it is still this build's: a page never
+// gets a file of another build.
+async function answer(file) {
     const cache = await caches.open(cache_name);
-    return (await cache.match(url)) ?? fetch(request);
+    return (await cache.match(file.url)) ?? (await fetch_as_built(file)) ?? Response.error();
 }
 
 self.addEventListener("install", (event) => {
@@ -100,12 +108,13 @@ self.addEventListener("install", (event) => {
 });
 
 self.addEventListener("activate", (event) => {
-    event.waitUntil(forget_other_builds().then(() => self.clients.claim()));
+    event.waitUntil(forget_other_builds());
 });
 
+// What the build does not hold, a download of the release, goes to the host.
 self.addEventListener("fetch", (event) => {
-    const url = built_file(event.request);
-    if (url) {
-        event.respondWith(answer(event.request, url));
+    const file = built_file(event.request);
+    if (file) {
+        event.respondWith(answer(file));
     }
 });

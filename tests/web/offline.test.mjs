@@ -25,8 +25,9 @@ after(async () => {
     await browser?.close();
 });
 
-// Once the page's service worker has kept the build and serves the page.
-const kept = () => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null);
+// Once the page's service worker has kept the build, to serve the visits
+// after this one.
+const kept = () => navigator.serviceWorker.ready.then((registration) => registration.active?.state === "activated");
 
 // The 40-and-3 dialogue on the text view, which the page keeps of the screen.
 async function forty_and_three(page) {
@@ -51,7 +52,7 @@ test(`${engine}: after one visit the page comes back with no request for the eng
     try {
         const first = await open_the_page(t, browser, page_url);
         await until("the service worker to keep the page", () => first.evaluate(kept));
-        assert.equal(await first.evaluate(() => navigator.serviceWorker.controller.scriptURL),
+        assert.equal(await first.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.scriptURL)),
                      `${page_url.url}service_worker.js`);
         await first.close();
 
