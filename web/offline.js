@@ -4,16 +4,20 @@
 // whole for the visit after. A browser that has no service workers, or
 // refuses this one, still runs the page as it is.
 
-// How long DOS waits, at most, for a visit's question to the host.
-const ask_wait_ms = 1500;
+// How long DOS waits, at most, for a visit's question to the host: enough
+// for a slow network, and a bound for one that answers nothing.
+const ask_wait_ms = 5000;
 
-// A visit the worker serves asks the host for a newer build before DOS
-// starts, and DOS waits for the answer, `ask_wait_ms` at most. Asked once
-// DOS runs, the question waited about a minute in Chromium before it reached
-// the host, and a short visit never asked at all. Resolves once the host has
-// been asked, or at once on a visit the worker does not serve.
+// A visit to a page already registered asks the host for a newer build
+// before DOS starts, and DOS waits for the answer. Chromium holds back a
+// question to the host that is under way while DOS runs, about a minute, and
+// every later one waits behind it: asked once DOS ran, a short visit never
+// asked at all. Asked before, the answer comes in a round trip, and a little
+// over a second when a page of this build closed a moment ago, as on a
+// reload. Resolves once the host has been asked, or at once on a first
+// visit.
 export function ask_for_a_newer_build() {
-    if (!navigator.serviceWorker?.controller) {
+    if (!("serviceWorker" in navigator)) {
         return Promise.resolve();
     }
     return navigator.serviceWorker.getRegistration().then((registration) => registration?.update())
@@ -21,7 +25,7 @@ export function ask_for_a_newer_build() {
 }
 
 // `asked`, or the end of its wait, whichever comes first.
-export function at_most_a_moment(asked) {
+export function at_most_the_wait(asked) {
     return Promise.race([asked, new Promise((resolve) => setTimeout(resolve, ask_wait_ms))]);
 }
 
