@@ -8,20 +8,40 @@
 // for a slow network, and a bound for one that answers nothing.
 const ask_wait_ms = 5000;
 
-// A visit to a page already registered asks the host for a newer build
-// before DOS starts, and DOS waits for the answer. Chromium holds back a
-// question to the host that is under way while DOS runs, about a minute, and
-// every later one waits behind it: asked once DOS ran, a short visit never
-// asked at all. Asked before, the answer comes in a round trip, and a little
-// over a second when a page of this build closed a moment ago, as on a
-// reload. Resolves once the host has been asked, or at once on a first
-// visit.
-export function ask_for_a_newer_build() {
-    if (!("serviceWorker" in navigator)) {
-        return Promise.resolve();
+// This page's build, as its worker names it too.
+const this_build = () => document.querySelector('meta[name="boam-build"]')?.content;
+
+// The build that the host's worker, `script`, keeps, or null.
+export function build_of_worker(script) {
+    return /^const build = \{ "id": "([0-9a-f]+)"/m.exec(script)?.[1] ?? null;
+}
+
+// A visit to a page already registered asks the host which build its worker
+// keeps, and where that is not this page's build, registers it, under an
+// address of its own for each such visit, so that the browser takes it as
+// new and installs it. The worker is fetched whole, a few kilobytes, and
+// registered under a new address, for the browser's own check takes the
+// worker it has seen for the host's as long as the host's date for the file
+// is no later: so with a host whose times cannot tell two builds apart, and
+// once a half-deployed build's worker was seen and refused.
+//
+// It is asked before DOS starts, and DOS waits for the answer: a browser
+// (Chromium) holds back the registration of a worker that is under way
+// while DOS runs, about a minute, and every later one waits behind it.
+// Resolves once the host has answered, or at once on a first visit.
+export async function ask_for_a_newer_build() {
+    try {
+        if (!("serviceWorker" in navigator) || !(await navigator.serviceWorker.getRegistration())) {
+            return;
+        }
+        const response = await fetch("service_worker.js", { cache: "reload" });
+        const build = response.ok ? build_of_worker(await response.text()) : null;
+        if (build && build !== this_build()) {
+            await navigator.serviceWorker.register(`service_worker.js?build=${build}&visit=${Date.now()}`);
+        }
+    } catch {
+        // no answer, or a worker refused: the build there is serves on
     }
-    return navigator.serviceWorker.getRegistration().then((registration) => registration?.update())
-        .catch(() => {}); // no answer, or none to take: the build there is serves on
 }
 
 // `asked`, or the end of its wait, whichever comes first.

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The page as an app, in one browser engine (BROWSER_ENGINE: chromium or
-// firefox), served from a sub-folder of its host: after one visit its
-// service worker serves it, a second visit asks the network for none of the
-// engine's files, and with the host gone the 40-and-3 dialogue runs all the
-// same. In Chromium also: the browser finds nothing against installing the
-// page, and a rebuilt site is taken up whole, never a page of two builds.
+// firefox), served from sub-folders of its host, as a visitor keeps it:
+// after one visit its service worker serves it, at every address of it and
+// with the host gone, with the browser's own HTTP cache out of the way. In
+// Chromium also the promises of the worker, each against real deployments:
+// a build all or nothing in any order of a host's files changing, an open
+// page left with its build, storage holding one build, two copies on one
+// host kept apart, a short visit finding a new build, and the installed
+// app in its folder.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -15,141 +18,34 @@ import { env, on_path, remove_dir, serve, temp_dir, until } from "./harness.mjs"
 import { answer, open_the_page, sum_line, told_slogan } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
+const chromium_only = engine !== "chromium" && "the worker is the same in every engine; Chromium shows it";
 let browser;
+let sites; // build B and the hosts' folders
+let builds; // [A, B], as their workers list them
 
 before(async () => {
     browser = await launch(engine);
+    sites = temp_dir("boam-builds");
+    builds = [build_of(env.WEB_ROOT), ...(chromium_only ? [] : [build_of(rebuilt(sites))])];
 });
 
 after(async () => {
     await browser?.close();
+    remove_dir(sites);
 });
-
-// Once the page's service worker has kept the build, to serve the visits
-// after this one.
-const kept = () => navigator.serviceWorker.ready.then((registration) => registration.active?.state === "activated");
-
-// The 40-and-3 dialogue on the text view, which the page keeps of the screen.
-async function forty_and_three(page) {
-    await page.click("#dos");
-    await answer(page, ["40\n", "3\n"]);
-    const text = () => page.evaluate(() => document.getElementById("screen-text").textContent);
-    const shown = await until("the report", async () => {
-        const now = await text();
-        return now.includes("The end of the boam and duv demonstration") ? now : null;
-    });
-    assert.ok(shown.includes(sum_line(42).trim()), shown);
-    assert.equal(shown.split("\n").filter((row) => row.trim() === told_slogan).length, 3, shown);
-}
-
-// The page in a sub-folder of its host, as deployed at /boam/.
-test(`${engine}: after one visit the page comes back with no request for the engine, and runs offline`, async (t) => {
-    const host = temp_dir("boam-host");
-    fs.symlinkSync(env.WEB_ROOT, path.join(host, "boam"));
-    const asked = [];
-    const server = await serve(host, { hold: (pathname) => (asked.push(pathname), false) });
-    const page_url = { ...server, url: `${server.url}boam/` };
-    try {
-        const first = await open_the_page(t, browser, page_url);
-        await until("the service worker to keep the page", () => first.evaluate(kept));
-        assert.equal(await first.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.scriptURL)),
-                     `${page_url.url}service_worker.js`);
-        await first.close();
-
-        asked.length = 0;
-        const second = await open_the_page(t, browser, page_url);
-        await second.close();
-        const engine_files = asked.filter((p) => p.startsWith("/boam/engine/") || p === "/boam/BOAM.COM");
-        assert.deepEqual(engine_files, [], "the second visit asked the network for the engine's files");
-    } finally {
-        server.close();
-    }
-
-    // The host gone: nothing answers at its address.
-    try {
-        const offline = await open_the_page(t, browser, page_url);
-        try {
-            await forty_and_three(offline);
-        } finally {
-            await offline.close();
-        }
-    } finally {
-        remove_dir(host);
-    }
-});
-
-test(`${engine}: a visit that finds a new build waits, and the visit after it gets the new build whole`,
-     { skip: engine !== "chromium" && "the build's replacement is the same in every engine's worker; Chromium shows it" },
-     async (t) => {
-         const sites = temp_dir("boam-builds");
-         try {
-             await builds_taken_whole(t, sites);
-         } finally {
-             remove_dir(sites);
-         }
-     });
-
-test(`${engine}: the browser finds nothing that keeps the page from being installed`,
-     { skip: engine !== "chromium" && "only Chromium reports what keeps a page from being installed" },
-     async (t) => {
-         const server = await serve(env.WEB_ROOT);
-         try {
-             const page = await open_the_page(t, browser, server);
-             await until("the service worker to keep the page", () => page.evaluate(kept));
-             const session = await page.puppeteer.createCDPSession();
-             const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
-             const manifest = await session.send("Page.getAppManifest");
-             await page.close();
-             assert.deepEqual(installabilityErrors, [], "installability errors");
-             assert.deepEqual(manifest.errors, [], "errors in the manifest");
-             const icons = JSON.parse(manifest.data).icons.map((icon) => icon.sizes);
-             assert.deepEqual(icons, ["192x192", "512x512"]);
-         } finally {
-             server.close();
-         }
-     });
 
 // The page's build: its mark, and each file it keeps with its SHA-256, as
 // the build wrote them into its service worker.
 function build_of(site) {
     const worker = fs.readFileSync(path.join(site, "service_worker.js"), "utf8");
-    return JSON.parse(/^const build = (\{.*\});$/m.exec(worker)[1]);
+    return { site, ...JSON.parse(/^const build = (\{.*\});$/m.exec(worker)[1]) };
 }
+const name_of = (build) => (build === builds[0] ? "A" : "B");
 
-// In the page: its build's mark, and the SHA-256 of each of `urls` as the
-// page gets it.
-async function as_the_page_gets_them(urls) {
-    const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
-    const sums = {};
-    for (const url of urls) {
-        sums[url] = hex(await crypto.subtle.digest("SHA-256", await (await fetch(url)).arrayBuffer()));
-    }
-    return { mark: document.querySelector('meta[name="boam-build"]').content, sums };
-}
-
-// Which of `builds` a visit's page is, every file of it; a page of none,
-// files of two builds, fails.
-async function visited_build(t, server, builds) {
-    const page = await open_the_page(t, browser, server);
-    try {
-        const files = builds[0].files.filter((f) => f.sha256).map((f) => f.url);
-        const got = await page.evaluate(as_the_page_gets_them, files);
-        const build = builds.find((b) => b.id === got.mark);
-        assert.ok(build, `the page's mark ${got.mark} is of no build`);
-        const other = build.files.filter((f) => f.sha256 && got.sums[f.url] !== f.sha256).map((f) => f.url);
-        assert.deepEqual(other, [], `files not of the page's build ${builds.indexOf(build) === 0 ? "A" : "B"}`);
-        // The visit is over once the page has asked the host for a newer build.
-        await page.evaluate(() => window.boamKept);
-        return builds.indexOf(build) === 0 ? "A" : "B";
-    } finally {
-        await page.close();
-    }
-}
-
-// Build A, then B: the same page with one module and the page's text changed,
+// Build B: the same page with one module and the page's text changed,
 // gathered as the build gathers it.
-function rebuilt(sites) {
-    const tree = path.join(sites, "tree");
+function rebuilt(folder) {
+    const tree = path.join(folder, "tree");
     const source = path.join(tree, "web");
     fs.mkdirSync(source, { recursive: true });
     const root = new URL("../..", import.meta.url).pathname;
@@ -167,7 +63,7 @@ function rebuilt(sites) {
     fs.appendFileSync(path.join(source, "main.js"), "// build B\n");
     const page = path.join(source, "index.html");
     fs.writeFileSync(page, fs.readFileSync(page, "utf8").replace("<h1>BOAM.COM</h1>", "<h1>BOAM.COM, B</h1>"));
-    const b = path.join(sites, "b");
+    const b = path.join(folder, "b");
     execFileSync("cmake", [`-DSOURCE=${source}`, `-DTARGET=${b}`, `-DPROGRAM=${env.BOAM_COM_PATH}`,
                            `-DBROTLI=${on_path("brotli")}`, `-DNODE=${process.execPath}`,
                            `-DPNMTOPNG=${on_path("pnmtopng")}`, "-DVERSION=test",
@@ -175,47 +71,322 @@ function rebuilt(sites) {
     return b;
 }
 
-// The site served from a folder whose files change between visits, as a host
-// being deployed to.
-function deploy(site, from, names) {
-    for (const name of names ?? fs.readdirSync(from)) {
-        fs.rmSync(path.join(site, name), { recursive: true, force: true });
-        fs.cpSync(path.join(from, name), path.join(site, name), { recursive: true });
-    }
+// The files of a build in the groups a deployer copies: the page, its
+// worker, and the rest, each with its compressed copies.
+function group(build, name) {
+    const of = (file) => [file, `${file}.br`, `${file}.gz`];
+    const named = { page: of("index.html"), worker: of("service_worker.js") };
+    const all = fs.readdirSync(build.site);
+    return named[name] ?? all.filter((file) => !named.page.includes(file) && !named.worker.includes(file));
 }
 
-async function builds_taken_whole(t, sites) {
-    const a_site = env.WEB_ROOT;
-    const b_site = rebuilt(sites);
-    const builds = [build_of(a_site), build_of(b_site)];
-    assert.notEqual(builds[0].id, builds[1].id);
-    const site = path.join(sites, "site");
-    fs.mkdirSync(site);
-    deploy(site, a_site);
-    const server = await serve(site);
-    try {
-        const first = await open_the_page(t, browser, server);
-        await until("the service worker to keep the page", () => first.evaluate(kept));
-        await first.close();
-
-        // Half deployed: B's page and worker, A's modules and engine. The new
-        // worker must refuse the mix, and A serves on, whole.
-        deploy(site, b_site, ["index.html", "service_worker.js"].flatMap((name) =>
-            [name, `${name}.br`, `${name}.gz`]));
-        assert.equal(await visited_build(t, server, builds), "A", "the visit during a half deployment");
-        assert.equal(await visited_build(t, server, builds), "A", "the visit after it");
-
-        // Deployed whole: the visit that finds B is still A, whole; B comes
-        // whole once no page of A is open, at the latest a few visits on.
-        deploy(site, b_site);
-        const seen = [];
-        for (let visit = 0; visit < 5 && seen.at(-1) !== "B"; ++visit) {
-            seen.push(await visited_build(t, server, builds));
+// `groups` of `build` copied into the host's `folder`, as a host being
+// deployed to.
+function deploy(folder, build, groups = ["page", "worker", "rest"]) {
+    fs.mkdirSync(folder, { recursive: true });
+    for (const name of groups.flatMap((g) => group(build, g))) {
+        const from = path.join(build.site, name);
+        if (fs.existsSync(from)) {
+            fs.rmSync(path.join(folder, name), { recursive: true, force: true });
+            fs.cpSync(from, path.join(folder, name), { recursive: true });
         }
-        t.diagnostic(`visits after B was deployed: ${seen.join(", ")}`);
-        assert.equal(seen.at(-1), "B", `B never taken up: ${seen.join(", ")}`);
-        assert.equal(seen[0], "A", "the visit that found B was B already, in the middle of its own visit");
-    } finally {
-        server.close();
     }
 }
+
+// A host of folders, each a copy of the page, and /probe.html outside all
+// of them, a page no worker serves, to look into the visitor's storage.
+// `asked` notes when each copy's worker was asked for.
+async function host_of(folders) {
+    const root = temp_dir("boam-host", sites);
+    for (const [folder, build] of Object.entries(folders)) {
+        deploy(path.join(root, folder), build);
+    }
+    const asked = [];
+    const server = await serve(root, {
+        hold(pathname, request, response) {
+            if (pathname.endsWith("/service_worker.js")) {
+                asked.push({ pathname, at: Date.now() });
+            }
+            if (pathname !== "/probe.html") {
+                return false;
+            }
+            response.writeHead(200, { "Content-Type": "text/html" }).end("<!doctype html><title>probe</title>");
+            return true;
+        },
+    });
+    const copy = (folder) => ({ ...server, url: `${server.url}${folder}/` });
+    return { root, server, asked, copy };
+}
+
+// In a page: its build's mark, and the SHA-256 of each of `urls` as the
+// page gets them.
+async function as_the_page_gets_them(urls) {
+    const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
+    const sums = {};
+    for (const url of urls) {
+        sums[url] = hex(await crypto.subtle.digest("SHA-256", await (await fetch(url)).arrayBuffer()));
+    }
+    return { mark: document.querySelector('meta[name="boam-build"]').content, sums };
+}
+
+// Which build `page` runs, every file of it by its bytes; a page of none,
+// or of files of two builds, fails.
+async function build_of_the_page(page) {
+    const urls = builds[0].files.filter((f) => f.sha256).map((f) => f.url);
+    const got = await page.evaluate(as_the_page_gets_them, urls);
+    const build = builds.find((b) => b.id === got.mark);
+    assert.ok(build, `the page's mark ${got.mark} is of no build`);
+    const other = build.files.filter((f) => f.sha256 && got.sums[f.url] !== f.sha256).map((f) => f.url);
+    assert.deepEqual(other, [], `files not of the page's build ${name_of(build)}`);
+    return build;
+}
+
+// A visit to `copy`: which build it ran, whole. The visit ends once the page
+// has asked the host for a newer build, unless it is `short`: it ends as
+// soon as DOS runs.
+async function visit(t, copy, { short = false, options } = {}) {
+    const page = await open_the_page(t, browser, copy, options);
+    try {
+        if (short) {
+            return null;
+        }
+        const build = await build_of_the_page(page);
+        await page.evaluate(() => window.boamKept);
+        return name_of(build);
+    } finally {
+        await page.close();
+    }
+}
+
+// In the probe page: whether the copy at `scope` has a worker that has
+// settled, active and done with the builds before, none installing and none
+// waiting, or with `waiting`, one waiting.
+async function settled(scope, waiting) {
+    const registration = await navigator.serviceWorker.getRegistration(scope);
+    return registration?.active?.state === "activated" && !registration.installing &&
+           Boolean(registration.waiting) === waiting;
+}
+
+// In the probe page: the caches of the copy at `scope`, each with the
+// SHA-256 of its files by their paths and the page's mark.
+async function caches_of(scope) {
+    const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
+    const found = {};
+    for (const name of (await caches.keys()).filter((n) => n.startsWith(`boam ${scope} `))) {
+        const cache = await caches.open(name);
+        const files = {};
+        for (const request of await cache.keys()) {
+            const body = await (await cache.match(request)).arrayBuffer();
+            const mark = /<meta name="boam-build" content="([^"]*)">/.exec(new TextDecoder().decode(body));
+            files[request.url.slice(scope.length)] = { sha256: hex(await crypto.subtle.digest("SHA-256", body)),
+                                                      mark: mark?.[1] };
+        }
+        found[name] = files;
+    }
+    return found;
+}
+
+// Looks into the visitor's storage for `copy` from the probe page, once its
+// worker has settled (with `waiting`, once a new one waits).
+async function probe(host, copy, look, waiting = false) {
+    const page = await browser.open(`${host.server.url}probe.html`);
+    try {
+        await until(`the worker of ${copy.url} to settle`, () => page.evaluate(settled, copy.url, waiting));
+        return await page.evaluate(look, copy.url);
+    } finally {
+        await page.close();
+    }
+}
+
+// What the visitor's storage holds for `copy`: the one build it must hold,
+// whole. Files of two builds in a cache, a cache of a build refused or
+// replaced, fail.
+async function storage_holds(host, copy) {
+    const found = await probe(host, copy, caches_of);
+    const held = Object.entries(found).map(([name, files]) => {
+        const build = builds.find((b) => name === `boam ${copy.url} ${b.id}`);
+        assert.ok(build, `a cache of no build: ${name}`);
+        const want = Object.fromEntries(build.files.map((f) => [f.url, f.mark ?? f.sha256]));
+        const got = Object.fromEntries(Object.entries(files).map(([url, f]) =>
+            [url, f.mark && want[url] === f.mark ? f.mark : f.sha256]));
+        assert.deepEqual(got, want, `the cache of build ${name_of(build)}, file by file`);
+        return name_of(build);
+    });
+    assert.equal(held.length, 1, `the caches of ${copy.url}: ${held.join(", ")}`);
+    return held[0];
+}
+
+// The first visit to a copy of build A, and the build kept whole.
+async function first_visit(t, host, copy) {
+    assert.equal(await visit(t, copy), "A", "the first visit");
+    assert.equal(await storage_holds(host, copy), "A", "the storage after the first visit");
+}
+
+// Visits until one runs build B, a few at most; each visit and what the
+// storage holds after it, as "A/A".
+async function until_b(t, host, copy, { short = false } = {}) {
+    const seen = [];
+    for (let visits = 0; visits < 4 && !seen.at(-1)?.startsWith("B"); ++visits) {
+        const ran = await visit(t, copy, { short: short && visits === 0 });
+        seen.push(`${ran ?? "-"}/${await storage_holds(host, copy)}`);
+    }
+    return seen;
+}
+
+test(`${engine}: after one visit the page runs at every address of it with the host gone and no HTTP cache`,
+     async (t) => {
+         const host = await host_of({ boam: builds[0] });
+         const copy = host.copy("boam");
+         try {
+             await first_visit(t, host, copy);
+             host.server.close();
+             // Only the worker may answer: the browser's HTTP cache is not used.
+             const options = { before_load: (page) => page.setCacheEnabled(false) };
+             for (const address of ["", "index.html", "?utm_source=link", "#screen-text"]) {
+                 const page = await open_the_page(t, browser, { ...copy, url: copy.url + address }, options);
+                 try {
+                     assert.equal(name_of(await build_of_the_page(page)), "A", address);
+                     if (address === "") {
+                         await forty_and_three(page);
+                     }
+                 } finally {
+                     await page.close();
+                 }
+             }
+         } finally {
+             host.server.close();
+         }
+     });
+
+// The 40-and-3 dialogue on the text view, which the page keeps of the screen.
+async function forty_and_three(page) {
+    await page.click("#dos");
+    await answer(page, ["40\n", "3\n"]);
+    const text = () => page.evaluate(() => document.getElementById("screen-text").textContent);
+    const shown = await until("the report", async () => {
+        const now = await text();
+        return now.includes("The end of the boam and duv demonstration") ? now : null;
+    });
+    assert.ok(shown.includes(sum_line(42).trim()), shown);
+    assert.equal(shown.split("\n").filter((row) => row.trim() === told_slogan).length, 3, shown);
+}
+
+// The orders in which a host's files may change, a step at a time; a visit
+// after each step, and the storage looked into after each visit.
+const deployments = [
+    { name: "the page first", steps: [["page"], ["worker", "rest"]] },
+    { name: "the page last", steps: [["worker", "rest"], ["page"]] },
+    { name: "the worker first", steps: [["worker"], ["page", "rest"]] },
+    { name: "the modules first", steps: [["rest"], ["page", "worker"]] },
+    { name: "the page and its worker, then the rest", steps: [["page", "worker"], ["rest"]] },
+];
+
+test(`${engine}: a build is all or nothing, in any order of deployment, and storage holds one`,
+     { skip: chromium_only }, async (t) => {
+         for (const deployment of deployments) {
+             const host = await host_of({ boam: builds[0] });
+             const copy = host.copy("boam");
+             try {
+                 await first_visit(t, host, copy);
+                 const seen = [];
+                 for (const step of deployment.steps.slice(0, -1)) {
+                     deploy(path.join(host.root, "boam"), builds[1], step);
+                     seen.push(`${await visit(t, copy)}/${await storage_holds(host, copy)}`);
+                 }
+                 deploy(path.join(host.root, "boam"), builds[1], deployment.steps.at(-1));
+                 seen.push(...await until_b(t, host, copy));
+                 t.diagnostic(`${deployment.name}: ${seen.join(", ")}`);
+                 assert.equal(seen.at(-1), "B/B", `${deployment.name}: B never taken whole: ${seen.join(", ")}`);
+             } finally {
+                 host.server.close();
+             }
+         }
+     });
+
+test(`${engine}: an open page keeps its build, and the new one comes once it closes`,
+     { skip: chromium_only }, async (t) => {
+         const host = await host_of({ boam: builds[0] });
+         const copy = host.copy("boam");
+         try {
+             await first_visit(t, host, copy);
+             const open = await open_the_page(t, browser, copy);
+             try {
+                 await open.evaluate(() => {
+                     window.boamController = navigator.serviceWorker.controller;
+                     window.boamControllerChanges = 0;
+                     navigator.serviceWorker.addEventListener("controllerchange", () => ++window.boamControllerChanges);
+                 });
+                 deploy(path.join(host.root, "boam"), builds[1]);
+                 // Another visit finds B, which the worker takes, and then waits.
+                 assert.equal(await visit(t, copy), "A");
+                 await probe(host, copy, () => null, true);
+                 assert.equal(name_of(await build_of_the_page(open)), "A", "the open page, once B was taken");
+                 assert.deepEqual(await open.evaluate(() => [window.boamControllerChanges,
+                                                             window.boamController === navigator.serviceWorker.controller]),
+                                  [0, true], "the open page's worker changed");
+             } finally {
+                 await open.close();
+             }
+             assert.deepEqual(await until_b(t, host, copy), ["B/B"]);
+         } finally {
+             host.server.close();
+         }
+     });
+
+test(`${engine}: two copies on one host keep apart, online and off`, { skip: chromium_only }, async (t) => {
+    const host = await host_of({ a: builds[0], b: builds[0] });
+    const [a, b] = [host.copy("a"), host.copy("b")];
+    try {
+        await first_visit(t, host, a);
+        await first_visit(t, host, b);
+        deploy(path.join(host.root, "b"), builds[1]);
+        assert.equal((await until_b(t, host, b)).at(-1), "B/B");
+        assert.equal(await storage_holds(host, a), "A", "the copy at /a/, after /b/ was updated");
+        host.server.close();
+        assert.deepEqual([await visit(t, a), await visit(t, b)], ["A", "B"], "the two copies offline");
+    } finally {
+        host.server.close();
+    }
+});
+
+test(`${engine}: a short visit, right after a short first one, finds a new build for the next`,
+     { skip: chromium_only }, async (t) => {
+         const host = await host_of({ boam: builds[0] });
+         const copy = host.copy("boam");
+         try {
+             await visit(t, copy, { short: true });
+             deploy(path.join(host.root, "boam"), builds[1]);
+             const start = Date.now();
+             const seen = await until_b(t, host, copy, { short: true });
+             const asked = host.asked.filter((a) => a.at >= start).map((a) => `${a.at - start} ms`);
+             t.diagnostic(`visits: ${seen.join(", ")}; the worker asked for ${asked.join(", ")} after the short visit began`);
+             assert.deepEqual(seen, ["-/B", "B/B"], "the short visit took B, the next one ran it");
+         } finally {
+             host.server.close();
+         }
+     });
+
+test(`${engine}: installed, the app is the page's folder, and nothing keeps it from being installed`,
+     { skip: engine !== "chromium" && "only Chromium reports what keeps a page from being installed" },
+     async (t) => {
+         const host = await host_of({ boam: builds[0] });
+         const copy = host.copy("boam");
+         try {
+             const page = await open_the_page(t, browser, copy);
+             const session = await page.puppeteer.createCDPSession();
+             const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+             const manifest = await session.send("Page.getAppManifest");
+             const { appId, recommendedId } = await session.send("Page.getAppId");
+             await page.close();
+             assert.deepEqual(installabilityErrors, [], "installability errors");
+             assert.deepEqual(manifest.errors, [], "errors in the manifest");
+             assert.equal(manifest.url, `${copy.url}manifest.webmanifest`);
+             // The app's start and scope, as the browser takes them.
+             assert.equal(manifest.parsed?.scope, copy.url, "the app's scope");
+             assert.equal(appId ?? recommendedId, copy.url, "the app's start, which names it");
+             const icons = JSON.parse(manifest.data).icons.map((icon) => icon.sizes);
+             assert.deepEqual(icons, ["192x192", "512x512"]);
+         } finally {
+             host.server.close();
+         }
+     });
