@@ -8,7 +8,7 @@ import { show_frames } from "./frames.js";
 import { make_key_pacer } from "./key_pacer.js";
 import { load_dos } from "./loader.js";
 import { on_retry, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
-import { ask_for_a_newer_build, at_most_the_wait, keep_for_offline } from "./offline.js";
+import { ask_for_a_newer_build, keep_for_offline } from "./offline.js";
 import { make_speaker } from "./speaker.js";
 
 // The DOS machine: a clear screen, then the program, straight from drive C.
@@ -112,7 +112,7 @@ function hear_the_sound(commands, screen_view) {
     window.boamSpeaker = speaker; // for the page's tests, as boamCommands
 }
 
-// Asked at once, while the engine's files load.
+// Asked at once, while the engine's files load: a short visit asks too.
 const asked_for_a_newer_build = ask_for_a_newer_build();
 
 async function start() {
@@ -129,7 +129,6 @@ async function start() {
         window.compiled.WDOSBOX = Promise.resolve({ wasmModule: dos.wasm_module });
         emulators.pathPrefix = "";
         emulators.wdosboxJs = dos.worker_url;
-        await at_most_the_wait(asked_for_a_newer_build);
         // Kept on window for the page's tests, under a name of our own.
         commands = window.boamCommands = await emulators.dosboxWorker([
             { dosboxConf: dosbox_conf, jsdosConf: { version: "8" } },

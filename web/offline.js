@@ -4,10 +4,6 @@
 // whole for the visit after. A browser that has no service workers, or
 // refuses this one, still runs the page as it is.
 
-// How long DOS waits, at most, for a visit's question to the host: enough
-// for a slow network, and a bound for one that answers nothing.
-const ask_wait_ms = 5000;
-
 // This page's build, as its worker names it too.
 const this_build = () => document.querySelector('meta[name="boam-build"]')?.content;
 
@@ -19,16 +15,16 @@ export function build_of_worker(script) {
 // A visit to a page already registered asks the host which build its worker
 // keeps, and where that is not this page's build, registers it, under an
 // address of its own for each such visit, so that the browser takes it as
-// new and installs it. The worker is fetched whole, a few kilobytes, and
-// registered under a new address, for the browser's own check takes the
+// new and installs it for the next visit. The page asks itself, at once:
+// the browser's own check of the worker (registration.update()), asked for
+// once DOS ran, was held back about a minute in Chromium, and every check
+// after it, the browser's own too, waited behind it, so that a short visit
+// never found a new build. The worker is fetched whole, a few kilobytes,
+// and registered under a new address, for the browser's check takes the
 // worker it has seen for the host's as long as the host's date for the file
 // is no later: so with a host whose times cannot tell two builds apart, and
-// once a half-deployed build's worker was seen and refused.
-//
-// It is asked before DOS starts, and DOS waits for the answer: a browser
-// (Chromium) holds back the registration of a worker that is under way
-// while DOS runs, about a minute, and every later one waits behind it.
-// Resolves once the host has answered, or at once on a first visit.
+// once a half-deployed build's worker was seen and refused. Resolves once
+// the host has answered, or at once on a first visit.
 export async function ask_for_a_newer_build() {
     try {
         if (!("serviceWorker" in navigator) || !(await navigator.serviceWorker.getRegistration())) {
@@ -42,11 +38,6 @@ export async function ask_for_a_newer_build() {
     } catch {
         // no answer, or a worker refused: the build there is serves on
     }
-}
-
-// `asked`, or the end of its wait, whichever comes first.
-export function at_most_the_wait(asked) {
-    return Promise.race([asked, new Promise((resolve) => setTimeout(resolve, ask_wait_ms))]);
 }
 
 // A visit the worker does not serve yet registers it, once DOS runs, so that

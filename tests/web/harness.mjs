@@ -189,8 +189,10 @@ function note_policy_breaches() {
 // deferred scripts and before its modules; `refuse(path)` answers 404 for
 // what it names; `rewrite_page(html)` may change the page further;
 // `hold(path, request, response)` may answer a request itself, and returns
-// true when it has; `scripts` are more scripts for the tests, by path.
-export async function serve(root, { first_module = "", refuse, rewrite_page, hold, policy_header = true,
+// true when it has; `slow(path)` gives the milliseconds the host waits
+// before it answers, as over a slow network; `scripts` are more scripts for
+// the tests, by path.
+export async function serve(root, { first_module = "", refuse, rewrite_page, hold, slow, policy_header = true,
                                     scripts = {} } = {}) {
     const log = { missing: [], breaches: [] };
     const aids = { "/test-breaches.js": `(${note_policy_breaches})();`, "/test-first-module.js": first_module,
@@ -219,7 +221,7 @@ export async function serve(root, { first_module = "", refuse, rewrite_page, hol
                 response.writeHead(204).end();
             });
         } else if (!hold?.(pathname, request, response)) {
-            files(request, response);
+            setTimeout(() => files(request, response), slow?.(pathname) ?? 0);
         }
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));

@@ -14,7 +14,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
-import { env, on_path, remove_dir, serve, temp_dir, until } from "./harness.mjs";
+import { env, guard_ms, on_path, remove_dir, serve, temp_dir, until } from "./harness.mjs";
 import { answer, open_the_page, sum_line, told_slogan } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
@@ -95,14 +95,16 @@ function deploy(folder, build, groups = ["page", "worker", "rest"]) {
 
 // A host of folders, each a copy of the page, and /probe.html outside all
 // of them, a page no worker serves, to look into the visitor's storage.
-// `asked` notes when each copy's worker was asked for.
-async function host_of(folders) {
+// `asked` notes when each copy's worker was asked for; with `slow_worker`,
+// the host takes a second and a half to answer for it.
+async function host_of(folders, { slow_worker = false } = {}) {
     const root = temp_dir("boam-host", sites);
     for (const [folder, build] of Object.entries(folders)) {
         deploy(path.join(root, folder), build);
     }
     const asked = [];
     const server = await serve(root, {
+        slow: (pathname) => (slow_worker && pathname.endsWith("/service_worker.js") ? 1500 : 0),
         hold(pathname, request, response) {
             if (pathname.endsWith("/service_worker.js")) {
                 asked.push({ pathname, at: Date.now() });
@@ -141,6 +143,15 @@ async function build_of_the_page(page) {
     return build;
 }
 
+// `promise`, or a failure once the guard has passed.
+function within_the_guard(what, promise) {
+    let timer;
+    const guard = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(new Error(`gave up waiting for ${what}`)), guard_ms);
+    });
+    return Promise.race([promise, guard]).finally(() => clearTimeout(timer));
+}
+
 // A visit to `copy`: which build it ran, whole. The visit ends once the page
 // has asked the host for a newer build, unless it is `short`: it ends as
 // soon as DOS runs.
@@ -151,7 +162,7 @@ async function visit(t, copy, { short = false, options } = {}) {
             return null;
         }
         const build = await build_of_the_page(page);
-        await page.evaluate(() => window.boamKept);
+        await within_the_guard("the page to ask the host for a newer build", page.evaluate(() => window.boamKept));
         return name_of(build);
     } finally {
         await page.close();
@@ -303,6 +314,13 @@ test(`${engine}: a build is all or nothing, in any order of deployment, and stor
          }
      });
 
+// In a page: whether the worker that its visit found has settled, a new
+// build installed, whether it waits or, wrongly, took over.
+async function new_build_settled() {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return !registration.installing && (registration.waiting !== null || registration.active !== window.boamController);
+}
+
 test(`${engine}: an open page keeps its build, and the new one comes once it closes`,
      { skip: chromium_only }, async (t) => {
          const host = await host_of({ boam: builds[0] });
@@ -317,9 +335,11 @@ test(`${engine}: an open page keeps its build, and the new one comes once it clo
                      navigator.serviceWorker.addEventListener("controllerchange", () => ++window.boamControllerChanges);
                  });
                  deploy(path.join(host.root, "boam"), builds[1]);
-                 // Another visit finds B, which the worker takes, and then waits.
-                 assert.equal(await visit(t, copy), "A");
-                 await probe(host, copy, () => null, true);
+                 // Another visit finds B, which the worker takes; while the
+                 // open page is there, B waits, and a visit still runs A.
+                 assert.equal(await visit(t, copy), "A", "the visit that found B");
+                 await until("B to be installed", () => open.evaluate(new_build_settled));
+                 assert.equal(await visit(t, copy), "A", "a visit while a page of A is open");
                  assert.equal(name_of(await build_of_the_page(open)), "A", "the open page, once B was taken");
                  assert.deepEqual(await open.evaluate(() => [window.boamControllerChanges,
                                                              window.boamController === navigator.serviceWorker.controller]),
@@ -349,20 +369,45 @@ test(`${engine}: two copies on one host keep apart, online and off`, { skip: chr
     }
 });
 
-test(`${engine}: a short visit, right after a short first one, finds a new build for the next`,
+// In a page: once the worker of its visit has kept the build.
+const kept = () => navigator.serviceWorker.ready.then((registration) => registration.active?.state === "activated");
+
+// A visit of a few seconds right after a first one, in which the visitor
+// ran the program once: it asks the host for a newer build while it is
+// open, and the visit after it runs B. And a short
+// one, which ends as soon as DOS runs, right after a short first one, with
+// the host slow to answer for the worker, as over a slow network: the visit
+// after it runs B.
+test(`${engine}: a visit of a few seconds finds a new build for the next, after a short first one too`,
      { skip: chromium_only }, async (t) => {
          const host = await host_of({ boam: builds[0] });
          const copy = host.copy("boam");
          try {
-             await visit(t, copy, { short: true });
+             // The first visit: the dialogue once, the build kept.
+             const first = await open_the_page(t, browser, copy);
+             await forty_and_three(first);
+             await until("the worker to keep the build", () => first.evaluate(kept));
+             await first.close();
              deploy(path.join(host.root, "boam"), builds[1]);
              const start = Date.now();
-             const seen = await until_b(t, host, copy, { short: true });
+             assert.equal(await visit(t, copy), "A", "the visit that finds B");
              const asked = host.asked.filter((a) => a.at >= start).map((a) => `${a.at - start} ms`);
-             t.diagnostic(`visits: ${seen.join(", ")}; the worker asked for ${asked.join(", ")} after the short visit began`);
-             assert.deepEqual(seen, ["-/B", "B/B"], "the short visit took B, the next one ran it");
+             t.diagnostic(`the worker asked for ${asked.join(", ")} after the visit began, ${Date.now() - start} ms long`);
+             assert.ok(asked.length > 0, "the visit never asked the host for a newer build");
+             assert.equal(await storage_holds(host, copy), "B");
+             assert.equal(await visit(t, copy), "B", "the visit after it");
          } finally {
              host.server.close();
+         }
+         const slow = await host_of({ boam: builds[0] }, { slow_worker: true });
+         const slow_copy = slow.copy("boam");
+         try {
+             await visit(t, slow_copy, { short: true });
+             deploy(path.join(slow.root, "boam"), builds[1]);
+             assert.deepEqual(await until_b(t, slow, slow_copy, { short: true }), ["-/B", "B/B"],
+                              "short visits to a slow host: the first took B, the next ran it");
+         } finally {
+             slow.server.close();
          }
      });
 
