@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The three browser engines the page is tested in, behind one shape:
 //
-//   const browser = await launch("chromium" | "firefox" | "webkit");
+//   const browser = await launch("chromium" | "firefox" | "webkit"[, { cpu }]);
 //   const page = await browser.open(url);
 //   await page.evaluate(fn, ...args);   // fn runs in the page; a promise is awaited
 //   await page.click(selector);
@@ -55,10 +55,16 @@ export const firefox_quiet_prefs = { "network.captive-portal-service.enabled": f
                                      "app.update.enabled": false,
                                      "datareporting.policy.dataSubmissionEnabled": false };
 
-function chromium_options() {
+// With `cpu`, Chromium and every process it starts run on that core alone.
+function chromium_options({ cpu } = {}) {
     const own = browser_folder("chromium");
-    return { browser: "chrome", executablePath: env.CHROMIUM ?? on_path("chromium"),
-             args: ["--headless", ...chromium_quiet_args()],
+    let executablePath = env.CHROMIUM ?? on_path("chromium");
+    if (cpu !== undefined) {
+        const pinned = path.join(own.folder, "chromium-on-one-core");
+        fs.writeFileSync(pinned, `#!/bin/sh\nexec taskset -c ${cpu} "${executablePath}" "$@"\n`, { mode: 0o755 });
+        executablePath = pinned;
+    }
+    return { browser: "chrome", executablePath, args: ["--headless", ...chromium_quiet_args()],
              userDataDir: own.profile, env: own.env, folder: own.folder };
 }
 
@@ -229,10 +235,11 @@ async function launch_webkit() {
     };
 }
 
-export function launch(name) {
+// `options`: for Chromium, { cpu }, the one core it runs on.
+export function launch(name, options) {
     switch (name) {
     case "chromium":
-        return launch_puppeteer(chromium_options());
+        return launch_puppeteer(chromium_options(options));
     case "firefox":
         return launch_puppeteer(firefox_options());
     case "webkit":

@@ -9,7 +9,7 @@ import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { env, guard_ms, serve, until } from "./harness.mjs";
 import { end_said, went_past_said } from "../../web/screen_view.js";
-import { answer, dialogue, dialogue_rows, engine_screenshot, first_question, open_the_page, program_running,
+import { answer, dialogue, dialogue_rows, engine_screenshot, first_question, four_quick_runs, open_the_page, program_running,
          second_question, serve_the_page, slogan, sum_line, told, told_dialogue, told_entries, told_opening,
          told_report, told_slogan, told_until } from "./page_session.mjs";
 
@@ -168,35 +168,9 @@ test(`${engine}: Run again clears the screen, and a shorter second dialogue leav
 // each bell is seen as a flash of the screen.
 test(`${engine}: four quick runs, every report and every bell told and seen`, async (t) => {
     const plain = await serve_the_page(undefined, { screen_saver: false });
-    const page = await open_the_page(t, browser, plain);
-    const runs = [{ answers: ["40\n", "3\n"], sum: 42 }, { answers: ["7\n", "1\n"], sum: 9 },
-                  { answers: ["8\n", "0\n"], sum: 10 }, { answers: ["-2\n", "2\n"], sum: 0 }];
     try {
-        await page.click("#dos");
-        for (const [i, run] of runs.entries()) {
-            if (i > 0) {
-                await until("Run again to show", () => page.evaluate(() => !document.getElementById("again").hidden));
-                await page.click("#again");
-                await program_running(page);
-            }
-            await answer(page, run.answers);
-        }
-        const ends = async () => (await told(page)).filter((line) => line === end_said).length;
-        await until("the fourth end to be told", async () => (await ends()) === runs.length);
-        const lines = await told(page);
-        const at = (line) => lines.reduce((found, l, i) => (l === line ? [...found, i] : found), []);
-        const bells = at("bell");
-        const ended = at(end_said);
-        assert.equal(bells.length, runs.length, `a bell for each run:\n${lines.join("\n")}`);
-        assert.equal(await page.evaluate(() => window.boamFlashes), runs.length, "a flash of the screen for each bell");
-        for (const [i, run] of runs.entries()) {
-            const report = at(sum_line(run.sum).trim());
-            assert.equal(report.length, 1, `run ${i + 1}'s report, once:\n${lines.join("\n")}`);
-            assert.ok(bells[i] < report[0] && report[0] < ended[i] && (i === 0 || ended[i - 1] < bells[i]),
-                      `run ${i + 1}: its bell, its report, its end, in order:\n${lines.join("\n")}`);
-        }
+        await four_quick_runs(t, browser, plain);
     } finally {
-        await page.close();
         plain.close();
     }
 });

@@ -299,3 +299,39 @@ export async function engine_screenshot(guard) {
         await new Promise((resolve) => setTimeout(resolve, 100));
     }
 }
+
+// Four runs on one page of `server`, Run again clicked the moment it shows:
+// each run's report, its bell and its end are told once, in order, none lost
+// as the screen clears, and each bell is seen as a flash of the screen.
+export async function four_quick_runs(t, browser, server) {
+    const page = await open_the_page(t, browser, server);
+    const runs = [{ answers: ["40\n", "3\n"], sum: 42 }, { answers: ["7\n", "1\n"], sum: 9 },
+                  { answers: ["8\n", "0\n"], sum: 10 }, { answers: ["-2\n", "2\n"], sum: 0 }];
+    try {
+        await page.click("#dos");
+        for (const [i, run] of runs.entries()) {
+            if (i > 0) {
+                await until("Run again to show", () => page.evaluate(() => !document.getElementById("again").hidden));
+                await page.click("#again");
+                await program_running(page);
+            }
+            await answer(page, run.answers);
+        }
+        const ends = async () => (await told(page)).filter((line) => line === end_said).length;
+        await until("the fourth end to be told", async () => (await ends()) === runs.length);
+        const lines = await told(page);
+        const at = (line) => lines.reduce((found, l, i) => (l === line ? [...found, i] : found), []);
+        const bells = at("bell");
+        const ended = at(end_said);
+        assert.equal(bells.length, runs.length, `a bell for each run:\n${lines.join("\n")}`);
+        assert.equal(await page.evaluate(() => window.boamFlashes), runs.length, "a flash of the screen for each bell");
+        for (const [i, run] of runs.entries()) {
+            const report = at(sum_line(run.sum).trim());
+            assert.equal(report.length, 1, `run ${i + 1}'s report, once:\n${lines.join("\n")}`);
+            assert.ok(bells[i] < report[0] && report[0] < ended[i] && (i === 0 || ended[i - 1] < bells[i]),
+                      `run ${i + 1}: its bell, its report, its end, in order:\n${lines.join("\n")}`);
+        }
+    } finally {
+        await page.close();
+    }
+}

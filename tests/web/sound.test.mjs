@@ -29,8 +29,19 @@ const rings_in = (blocks) => {
     return blocks.map((samples) => ear(samples, rate)).filter(Boolean).length;
 };
 
+// One block, as the engine pushes when behind, of the level the speaker
+// leaves, with `seconds` of the tone in it.
+function burst(seconds) {
+    const samples = new Float32Array(2048).fill(-0.15);
+    for (let t = 0; t < seconds * rate; ++t) {
+        samples[1000 + t] = Math.floor(t * 2 * 896 / rate) % 2 ? 0.15 : -0.15;
+    }
+    return samples;
+}
+
 test("each ring of the bell is heard once, and only a tone is a ring", () => {
     const bell = sound(0.34, { tone: true });
+    const level = (seconds) => sound(seconds, { level: -0.15 });
     const after = sound(6, { level: -0.15, fall: 0.003 }); // the level the speaker leaves, sinking
     const cases = [
         { name: "one ring", blocks: [...sound(0.5), ...bell, ...sound(0.5)], rings: 1 },
@@ -42,6 +53,10 @@ test("each ring of the bell is heard once, and only a tone is a ring", () => {
         { name: "a short pause in one tone", blocks: [...sound(0.2, { tone: true }), ...sound(0.03),
                                                       ...sound(0.2, { tone: true })], rings: 1 },
         { name: "silence and a steady level", blocks: [...sound(1), ...sound(1, { level: 0.3 })], rings: 0 },
+        { name: "a few milliseconds of tone in the level after a ring", rings: 1,
+          blocks: [...bell, ...level(0.3), burst(0.005), ...level(0.5)] },
+        { name: "a ring that comes in blocks of the engine behind", rings: 1,
+          blocks: [...level(0.5), ...Array(8).fill(burst(0.02))] },
     ];
     for (const c of cases) {
         assert.equal(rings_in(c.blocks), c.rings, c.name);
