@@ -10,7 +10,8 @@
 //   what the network alone allows for the bytes, and where the time went;
 // - second visits, the page's service worker having kept it: from a host
 //   that sends Cache-Control max-age=600, from one that sends no-cache, on
-//   Fast 4G, and with the host gone;
+//   Fast 4G, and with the host gone; and how long after the visit's start
+//   the host is asked for a newer build (the worker's script);
 // - the echo of a key, from its press to the changed glyph on the canvas,
 //   typed through the page and given straight to the engine, with the CPU
 //   at 1x and slowed 4x, as on a mid-range phone.
@@ -48,7 +49,7 @@ async function serve(folder, options) {
     const asked = [];
     const files = static_files(path.resolve(folder), options);
     const server = http.createServer((request, response) => {
-        asked.push(request.url);
+        asked.push({ url: request.url, at: Date.now() });
         files(request, response);
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -130,24 +131,33 @@ async function second_visits(folder) {
             const browser = await launch("chromium");
             try {
                 const first = await visit(browser, server.url, fast_4g);
-                await first.page.evaluate(() => window.boamKept.then(() => navigator.serviceWorker.ready));
-                await first.page.puppeteer.waitForFunction(() => navigator.serviceWorker.controller !== null);
+                await first.page.evaluate(() => window.boamKept);
+                await first.page.puppeteer.waitForFunction(() => navigator.serviceWorker.ready.then((registration) =>
+                    registration.active?.state === "activated"));
                 await first.page.close();
                 server.asked.length = 0;
                 if (c.offline) {
                     server.close();
                 }
+                const start = Date.now();
                 const second = await visit(browser, server.url, fast_4g);
+                await second.page.evaluate(() => window.boamKept);
                 await second.page.close();
-                results.push({ ms: second.ms, asked: server.asked.length });
+                // The visit's check for a newer build: its question for the worker.
+                const check = server.asked.find((a) => a.url.startsWith("/service_worker.js"));
+                results.push({ ms: second.ms, asked: server.asked.length,
+                               check_ms: check && check.at - start });
             } finally {
                 await browser.close();
                 server.close();
             }
         }
+        const checks = results.map((r) => r.check_ms).filter((ms) => ms !== undefined);
+        const checked = checks.length === 0 ? "no check reached the host"
+            : `the host asked for a newer build after ${seconds(median(checks))} (median; runs ${checks.join(", ")} ms)`;
         console.log(`  ${c.name.padEnd(30)} BOAM.COM running after ${seconds(median(results.map((r) => r.ms)))} ` +
                     `(median; runs ${results.map((r) => Math.round(r.ms)).join(", ")} ms); ` +
-                    `requests to the host: ${results.map((r) => r.asked).join(", ")}`);
+                    `requests to the host: ${results.map((r) => r.asked).join(", ")}; ${checked}`);
     }
 }
 
