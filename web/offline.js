@@ -8,23 +8,21 @@
 const this_build = () => document.querySelector('meta[name="boam-build"]')?.content;
 
 // The build that the host's worker, `script`, keeps, or null.
-export function build_of_worker(script) {
+function build_of_worker(script) {
     return /^const build = \{ "id": "([0-9a-f]+)"/m.exec(script)?.[1] ?? null;
 }
 
 // A visit to a page already registered asks the host which build its worker
-// keeps, and where that is not this page's build, registers it, under an
-// address of its own for each such visit, so that the browser takes it as
-// new and installs it for the next visit. The page asks itself, at once:
-// the browser's own check of the worker (registration.update()), asked for
-// once DOS ran, was held back about a minute in Chromium, and every check
-// after it, the browser's own too, waited behind it, so that a short visit
-// never found a new build. The worker is fetched whole, a few kilobytes,
-// and registered under a new address, for the browser's check takes the
-// worker it has seen for the host's as long as the host's date for the file
-// is no later: so with a host whose times cannot tell two builds apart, and
-// once a half-deployed build's worker was seen and refused. Resolves once
-// the host has answered, or at once on a first visit.
+// keeps, and where that is not this page's build, registers that worker
+// under an address never asked for before, so that the browser installs it
+// for the next visit. The page asks itself, at once: the browser's own check
+// (registration.update()), asked for once DOS ran, was held back about a
+// minute in Chromium, and every check after it waited behind it, so that a
+// short visit never found a new build. And the browser's check asks the host
+// whether the worker changed since the date of the one it has: a host whose
+// file times cannot tell two builds apart, deployed within a second, says
+// no. So the worker is fetched whole, a few kilobytes, past the browser's
+// cache. Resolves once the host has answered, or at once on a first visit.
 export async function ask_for_a_newer_build() {
     try {
         if (!("serviceWorker" in navigator) || !(await navigator.serviceWorker.getRegistration())) {
