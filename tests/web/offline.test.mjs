@@ -31,7 +31,9 @@ before(async () => {
 
 after(async () => {
     await browser?.close();
-    remove_dir(sites);
+    if (sites) {
+        remove_dir(sites);
+    }
 });
 
 // The page's build: its mark, and each file it keeps with its SHA-256, as
