@@ -97,8 +97,8 @@ function deploy(folder, build, groups = ["page", "worker", "rest"]) {
 
 // A host of folders, each a copy of the page, and /probe.html outside all
 // of them, a page no worker serves, to look into the visitor's storage.
-// `asked` notes when each copy's worker was asked for; with `slow_worker`,
-// the host takes a second and a half to answer for it.
+// `asked` notes each request the host had, and when; with `slow_worker`,
+// the host takes a second and a half to answer for a copy's worker.
 async function host_of(folders, { slow_worker = false } = {}) {
     const root = temp_dir("boam-host", sites);
     for (const [folder, build] of Object.entries(folders)) {
@@ -108,9 +108,7 @@ async function host_of(folders, { slow_worker = false } = {}) {
     const server = await serve(root, {
         slow: (pathname) => (slow_worker && pathname.endsWith("/service_worker.js") ? 1500 : 0),
         hold(pathname, request, response) {
-            if (pathname.endsWith("/service_worker.js")) {
-                asked.push({ pathname, at: Date.now() });
-            }
+            asked.push({ pathname, at: Date.now() });
             if (pathname !== "/probe.html") {
                 return false;
             }
@@ -157,8 +155,8 @@ function within_the_guard(what, promise) {
 // A visit to `copy`: which build it ran, whole. The visit ends once the page
 // has asked the host for a newer build, unless it is `short`: it ends as
 // soon as DOS runs.
-async function visit(t, copy, { short = false, options } = {}) {
-    const page = await open_the_page(t, browser, copy, options);
+async function visit(t, copy, { short = false } = {}) {
+    const page = await open_the_page(t, browser, copy);
     try {
         if (short) {
             return null;
@@ -252,6 +250,16 @@ test(`${engine}: after one visit the page runs at every address of it with the h
          const copy = host.copy("boam");
          try {
              await first_visit(t, host, copy);
+             // The second visit: the worker serves it, and the host is asked
+             // for none of the engine's files.
+             const start = Date.now();
+             const second = await open_the_page(t, browser, copy);
+             const worker = await second.evaluate(() => navigator.serviceWorker.controller?.scriptURL);
+             await second.close();
+             assert.equal(worker, `${copy.url}service_worker.js`, "the worker that serves the second visit");
+             const engine_files = host.asked.filter((a) => a.at >= start).map((a) => a.pathname)
+                 .filter((p) => p.startsWith("/boam/engine/") || p === "/boam/BOAM.COM");
+             assert.deepEqual(engine_files, [], "the second visit asked the host for the engine's files");
              host.server.close();
              // Only the worker may answer: the browser's HTTP cache is not used.
              const options = { before_load: (page) => page.setCacheEnabled(false) };
@@ -385,7 +393,8 @@ test(`${engine}: a visit of a few seconds finds a new build for the next, after 
          const host = await host_of({ boam: builds[0] });
          const copy = host.copy("boam");
          try {
-             // The first visit: the dialogue once, the build kept.
+             // The first visit: the dialogue once, the build kept; the next
+             // comes right after it, with no probe page between them.
              const first = await open_the_page(t, browser, copy);
              await forty_and_three(first);
              await until("the worker to keep the build", () => first.evaluate(kept));
@@ -393,7 +402,8 @@ test(`${engine}: a visit of a few seconds finds a new build for the next, after 
              deploy(path.join(host.root, "boam"), builds[1]);
              const start = Date.now();
              assert.equal(await visit(t, copy), "A", "the visit that finds B");
-             const asked = host.asked.filter((a) => a.at >= start).map((a) => `${a.at - start} ms`);
+             const asked = host.asked.filter((a) => a.at >= start && a.pathname === "/boam/service_worker.js")
+                 .map((a) => `${a.at - start} ms`);
              t.diagnostic(`the worker asked for ${asked.join(", ")} after the visit began, ${Date.now() - start} ms long`);
              assert.ok(asked.length > 0, "the visit never asked the host for a newer build");
              assert.equal(await storage_holds(host, copy), "B");
