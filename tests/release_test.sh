@@ -14,6 +14,7 @@ version=$2
 part=$3
 dist=$build/dist
 name=boam-$version
+source_dir=$(cd "$(dirname "$0")/.." && pwd) # the tree the release was made from
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -131,7 +132,7 @@ debian_source() {
     # dpkg-source checks the parts against the .dsc's sums as it unpacks.
     (cd "$dist" && dpkg-source -x "boam_$version-1.dsc" "$work/extracted" >/dev/null) ||
         fail "dpkg-source cannot unpack the .dsc"
-    diff -r "$work/extracted/debian" "$(dirname "$0")/../debian" >/dev/null ||
+    diff -r "$work/extracted/debian" "$source_dir/debian" >/dev/null ||
         fail "the source package's debian/ is not the tree's"
 }
 
@@ -151,7 +152,7 @@ debian_rebuild() {
     mkdir -p "$work/packager"
     cp "$dist/boam_$version-1.dsc" "$dist/boam_$version.orig.tar.gz" \
         "$dist/boam_$version-1.debian.tar.xz" "$work/packager/"
-    "$(dirname "$0")/../packaging/debian_build.sh" "$work/packager/boam_$version-1.dsc" \
+    "$source_dir/packaging/debian_build.sh" "$work/packager/boam_$version-1.dsc" \
         "$work/packager/build" "${settings[@]}" >"$work/rebuild.log" 2>&1 || {
         tail -n 30 "$work/rebuild.log"
         fail "the source package did not build"
@@ -228,7 +229,7 @@ freedos() {
         fail "the LSM is not framed by Begin3 and End"
     grep -qx "Version: *$version" <<<"$lsm" || fail "the LSM's version is not $version"
     local release_date
-    release_date=$(sed -n "s/^## $version, //p" "$(dirname "$0")/../CHANGELOG.md")
+    release_date=$(sed -n "s/^## $version, //p" "$source_dir/CHANGELOG.md")
     grep -qx "Entered-date: *$release_date" <<<"$lsm" || fail "Entered-date is not $release_date"
     grep -qx "Copying-policy: *MIT" <<<"$lsm" || fail "Copying-policy"
     # DOS reads its readme in code page 437: the slogan's letters are single bytes.
@@ -280,13 +281,13 @@ site() {
         fail "engine/LICENSE.txt is not the GPL, version 2"
     local js_dos
     js_dos=$(node -p 'require(process.argv[1]).packages["node_modules/js-dos"].version' \
-        "$(cd "$(dirname "$0")/.." && pwd)/web/package-lock.json")
+        "$source_dir/web/package-lock.json")
     grep -q "js-dos $js_dos" "$site/engine/SOURCE.txt" &&
         grep -q 'https://github.com/caiiiycuk/js-dos' "$site/engine/SOURCE.txt" ||
         fail "engine/SOURCE.txt does not say which js-dos it is and where its source is"
     local emulators
     emulators=$(node -p 'require(process.argv[1]).devDependencies.emulators' \
-        "$(cd "$(dirname "$0")/.." && pwd)/web/node_modules/js-dos/package.json")
+        "$source_dir/web/node_modules/js-dos/package.json")
     grep -q "emulators $emulators" "$site/engine/SOURCE.txt" &&
         grep -q 'https://github.com/js-dos/emulators' "$site/engine/SOURCE.txt" &&
         grep -qF "build: $emulators (" "$site/engine/SOURCE.txt" ||

@@ -7,10 +7,10 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
-import { env, guard_ms, serve, until } from "./harness.mjs";
+import { env, guard_ms, serve } from "./harness.mjs";
 import { end_said, went_past_said } from "../../web/screen_view.js";
-import { answer, dialogue, dialogue_rows, engine_screenshot, first_question, four_quick_runs, open_the_page, program_running,
-         second_question, serve_the_page, slogan, sum_line, told, told_dialogue, told_entries, told_opening,
+import { answer, dialogue, dialogue_rows, engine_screenshot, first_question, four_quick_runs, open_the_page,
+         program_running, second_question, serve_the_page, slogan, sum_line, told, told_dialogue, told_entries, told_opening,
          told_report, told_slogan, told_until } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";

@@ -221,7 +221,12 @@ export async function serve(root, { first_module = "", refuse, rewrite_page, hol
                 response.writeHead(204).end();
             });
         } else if (!hold?.(pathname, request, response)) {
-            setTimeout(() => files(request, response), slow?.(pathname) ?? 0);
+            const wait_ms = slow?.(pathname) ?? 0;
+            if (wait_ms > 0) {
+                setTimeout(() => files(request, response), wait_ms);
+            } else {
+                files(request, response);
+            }
         }
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));

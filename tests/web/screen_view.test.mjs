@@ -23,6 +23,13 @@ const scrolled = dialogue.slice(2);
 const prompt_row = scrolled.length - 1;
 const lines_of = (rows) => rows.filter(Boolean).map((line) => line.trim());
 
+// The screen's text view and its log, with no page around them.
+function view_on_a_fake_log() {
+    const log = fake_log();
+    const frame = { classList: { add() {}, remove() {} }, offsetWidth: 0 };
+    return { log, view: make_screen_view({ text: { textContent: "" }, log, frame }) };
+}
+
 const codes = new Map([...characters].map((c, code) => [c, code]));
 
 // The engine's RGB frame of `rows`, drawn with its own font, the cursor at
@@ -47,9 +54,7 @@ function frame_of(rows, cursor_row) {
 
 test("lines that scroll while the cursor is not seen are told once, after the bell, before the end", (t) => {
     t.mock.timers.enable({ apis: ["setTimeout"] });
-    const log = fake_log();
-    const frame = { classList: { add() {}, remove() {} }, offsetWidth: 0 };
-    const view = make_screen_view({ text: { textContent: "" }, log, frame });
+    const { log, view } = view_on_a_fake_log();
     const show = (rows, cursor_row, at_rest) => {
         view.frame(frame_of(rows, cursor_row), 640, 400, at_rest);
         t.mock.timers.tick(300);
@@ -76,9 +81,7 @@ test("lines that scroll while the cursor is not seen are told once, after the be
 for (const { count, full_screens } of [{ count: "500", full_screens: 1 }, { count: "-1", full_screens: 6 }]) {
     test(`a count of ${count} is told in brief from its first line`, (t) => {
         t.mock.timers.enable({ apis: ["setTimeout"] });
-        const log = fake_log();
-        const frame = { classList: { add() {}, remove() {} }, offsetWidth: 0 };
-        const view = make_screen_view({ text: { textContent: "" }, log, frame });
+        const { log, view } = view_on_a_fake_log();
         const show = (rows, cursor_row) => {
             view.frame(frame_of(rows, cursor_row), 640, 400, true);
             t.mock.timers.tick(300);
@@ -115,9 +118,7 @@ test("a run of lines is told with the count DOS wrote, in however many readings 
                                        { count: 3, readings: [1, 2] }, { count: 3, readings: [3] }]) {
         const name = `${count} lines in readings of ${readings.join(" and ")}`;
         t.mock.timers.enable({ apis: ["setTimeout"] });
-        const log = fake_log();
-        const frame = { classList: { add() {}, remove() {} }, offsetWidth: 0 };
-        const view = make_screen_view({ text: { textContent: "" }, log, frame });
+        const { log, view } = view_on_a_fake_log();
         const said = () => log.said.flatMap((entry) => entry.split("\n"));
         const show = (rows, ms = 300) => {
             view.frame(frame_of(rows, rows.length), 640, 400, true);
