@@ -76,3 +76,6 @@ else
     echo
     echo "reading the text screen: not measured, as $build/tests/FONTGRID.COM or js-dos is missing (make test builds and installs both)"
 fi
+
+echo
+bench/machine.sh "$build"

@@ -2,9 +2,14 @@
 // BOAM.COM on an emulated DOS machine: every case runs in one boot of
 // DOSBox, and each output file must equal what build/boam writes for the
 // same input on this host. A second set of cases runs it under a test aid
-// that makes DOS fail its writes to standard output.
+// that makes DOS fail its writes to standard output. The screen of the
+// dialogue at DOSBox's console must be the screen of our own machine for
+// the same keys.
+#include "dos_cases.h"
 #include "expected.h"
 #include "process.h"
+
+#include "machine/dos/dos.h"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +21,8 @@
 
 namespace {
 
-struct dos_case {
-    const char* name;
-    std::string input;
-    bool to_null_device = false;
-};
-
-const std::vector<dos_case> cases = {
-    {"count_3", "5\r\n3\r\n"},
-    {"count_0", "5\r\n0\r\n"},
-    {"count_minus_1", "0\r\n-1\r\n"},
-    {"not_a_number", "abc\r\n3\r\n"},
-    {"signs", "+12\r\n-x\r\n"},
-    {"sign_then_letter", "-x\r\n4\r\n"},
-    {"wraps", "40000\r\n1\r\n"},
-    {"overflow_leaves_a_digit", "99999999999\r\n2\r\n"},
-    {"above_32_bits", "3000000000\r\n2\r\n"},
-    {"ctrl_z", "7\r\n\x1A"
-               "3\r\n"},
-    {"carriage_returns", "\r\r5\r\r\n\r3\r\n"},
-    {"bare_line_feeds", "5\n3\n"},
-    {"empty", ""},
-    {"put_back_at_buffer_end", std::string(509, ' ') + "12-5\r\n"},
-    {"to_nul", "5\r\n3\r\n", true},
-};
+using dos_cases::cases;
+using dos_cases::dos_case;
 
 // Through tests/dos/failwrite.S: FAILFULL.COM and FAILERR.COM fail every
 // write to handle 1 (as a full disk, and as an error), FAILNONE.COM fails
@@ -93,9 +76,15 @@ std::string run_and_note_level(const std::string& command, const std::string& st
     return bat;
 }
 
-// One batch file runs every case and notes each ERRORLEVEL.
+// The keys typed at BOAM.COM on the console, and the one that lets
+// SAVESCR.COM end once it has saved the screen.
+const std::string console_keys = "40\r3\r";
+
+// One batch file runs every case and notes each ERRORLEVEL. First, on a
+// clear screen, BOAM.COM at the console with the keys typed ahead, and
+// its screen saved as it ends.
 std::string batch_file() {
-    std::string bat = "@ECHO OFF\r\n";
+    std::string bat = "@ECHO OFF\r\nCLS\r\nTYPEKEYS 40~3~x\r\nBOAM.COM\r\nSAVESCR SCREEN.BIN\r\n";
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string out = cases[i].to_null_device ? "NUL" : dos_name(i, "OUT");
         bat += run_and_note_level("BOAM.COM < " + dos_name(i, "IN") + " > " + out,
@@ -138,6 +127,8 @@ struct dos_boot {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             write_file(folder + "/" + dos_name(i, "IN"), cases[i].input);
         }
+        write_file(folder + "/TYPEKEYS.COM", process::read_file(TYPEKEYS_PATH));
+        write_file(folder + "/SAVESCR.COM", process::read_file(SAVESCR_PATH));
         write_file(folder + "/FAILFULL.COM", process::read_file(FAILFULL_PATH));
         write_file(folder + "/FAILERR.COM", process::read_file(FAILERR_PATH));
         write_file(folder + "/FAILNONE.COM", process::read_file(FAILNONE_PATH));
@@ -233,5 +224,35 @@ INSTANTIATE_TEST_SUITE_P(cases, under_the_aid, testing::Range<std::size_t>(0, ai
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return std::string(aid_cases[info.param].name);
                          });
+
+// The dialogue at the console, answers 40 and 3: our machine's text screen
+// after the same keys, cell by cell, character and attribute.
+machine::dos::machine console_machine;
+
+TEST(console_dialogue, the_machine_shows_what_dosbox_shows) {
+    ASSERT_TRUE(dos_ran());
+    const std::string dosbox = boot().file("SCREEN.BIN");
+    ASSERT_EQ(dosbox.size(), 80u * 25u * 2u);
+
+    using namespace machine;
+    const std::string program = process::read_file(BOAM_COM_PATH);
+    const dos::device console[3] = {dos::device::console, dos::device::console,
+                                    dos::device::console};
+    ASSERT_TRUE(dos::load(console_machine, cpu::model::i386,
+                          reinterpret_cast<const u8*>(program.data()),
+                          static_cast<u32>(program.size()), nullptr, 0, console, dos::host{}));
+    for (char c : console_keys) {
+        keys::put(console_machine.keys, keys::from_character(static_cast<u8>(c)));
+    }
+    ASSERT_EQ(dos::run(console_machine, 10'000'000), dos::status::ended);
+    EXPECT_EQ(console_machine.errorlevel, 0);
+    EXPECT_EQ(console_machine.screen.bells, 1u);
+    const std::string shown(reinterpret_cast<const char*>(console_machine.screen.cells),
+                            dosbox.size());
+    for (std::size_t cell = 0; cell < dosbox.size(); cell += 2) {
+        ASSERT_EQ(shown.substr(cell, 2), dosbox.substr(cell, 2))
+            << "row " << cell / 160 << ", column " << cell % 160 / 2;
+    }
+}
 
 } // namespace

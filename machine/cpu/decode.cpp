@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: MIT
+// One step: the prefixes, the opcode, the ModRM operand, and what becomes of
+// a fault or of the trap flag once the instruction is done.
+#include "machine/cpu/core.h"
+
+namespace machine::cpu {
+
+namespace {
+
+// Field by field: a copy of the whole struct would call memcpy, which the
+// freestanding build lacks.
+void copy(state& to, const state& from) {
+    for (u32 i = 0; i < 8; ++i)
+        to.r[i] = from.r[i];
+    for (u32 i = 0; i < 6; ++i)
+        to.seg[i] = from.seg[i];
+    to.ip = from.ip;
+    to.flags = from.flags;
+    to.kind = from.kind;
+    to.halted = from.halted;
+}
+
+} // namespace
+
+void reset(state& s, model kind) {
+    for (u32 i = 0; i < 8; ++i)
+        s.r[i] = 0;
+    for (u32 i = 0; i < 6; ++i)
+        s.seg[i] = 0;
+    s.halted = false;
+    s.kind = kind;
+    s.seg[cs] = 0xF000;
+    s.ip = 0xFFF0;
+    load_flags(s, 0);
+    // The 80386 leaves its family and stepping in DX.
+    if (kind == model::i386)
+        s.r[edx] = 0x0308;
+}
+
+u8 fetch8(context& c) {
+    // The 80286 takes no instruction of more than 10 bytes, the 80386 none
+    // of more than 15; the older processors read on.
+    u32 longest = c.s.kind == model::i386 ? 15 : 10;
+    if (++c.length > longest && c.s.kind >= model::i286)
+        raise(c, 13);
+    u32 ip = c.s.ip;
+    if (!in_limit(c, cs, ip, 1))
+        return 0;
+    c.s.ip = c.s.kind >= model::i286 ? ip + 1 : (ip + 1) & 0xFFFF;
+    return c.m.bytes[((u32(c.s.seg[cs]) << 4) + ip) & (address_space - 1)];
+}
+
+u32 fetch(context& c, u32 size) {
+    u32 v = 0;
+    for (u32 i = 0; i < size; ++i)
+        v |= u32(fetch8(c)) << (8 * i);
+    return v;
+}
+
+void decode_modrm(context& c) {
+    u32 b = fetch8(c);
+    c.mod = b >> 6;
+    c.reg = (b >> 3) & 7;
+    c.rm = b & 7;
+    if (c.mod == 3)
+        return;
+    state& s = c.s;
+    u32 sg = ds;
+    u32 off;
+    if (c.adsize == 2) {
+        // BX+SI BX+DI BP+SI BP+DI SI DI BP BX
+        constexpr u8 base[8] = {ebx, ebx, ebp, ebp, 8, 8, ebp, ebx};
+        constexpr u8 index[8] = {esi, edi, esi, edi, esi, edi, 8, 8};
+        if (c.mod == 0 && c.rm == 6) {
+            off = fetch(c, 2);
+        } else {
+            off = base[c.rm] < 8 ? s.r[base[c.rm]] : 0;
+            off += index[c.rm] < 8 ? s.r[index[c.rm]] : 0;
+            if (base[c.rm] == ebp)
+                sg = ss;
+            off += c.mod == 1 ? u32(i32(i8(fetch8(c)))) : c.mod == 2 ? fetch(c, 2) : 0;
+        }
+        off &= 0xFFFF;
+    } else {
+        u32 rm = c.rm;
+        off = 0;
+        u32 basereg = rm;
+        if (rm == 4) {
+            u32 sib = fetch8(c);
+            u32 idx = (sib >> 3) & 7;
+            basereg = sib & 7;
+            if (idx != 4)
+                off = s.r[idx] << (sib >> 6);
+        }
+        if (basereg == 5 && c.mod == 0) {
+            off += fetch(c, 4);
+        } else {
+            off += s.r[basereg];
+            if (basereg == esp || basereg == ebp)
+                sg = ss;
+        }
+        off += c.mod == 1 ? u32(i32(i8(fetch8(c)))) : c.mod == 2 ? fetch(c, 4) : 0;
+    }
+    c.ea = off;
+    c.ea_seg = c.override >= 0 ? u32(c.override) : sg;
+}
+
+void jump(context& c, u32 target) {
+    if (c.opsize == 2)
+        target &= 0xFFFF;
+    if (target > 0xFFFF) {
+        raise(c, 13);
+        return;
+    }
+    c.s.ip = target;
+}
+
+void far_jump(context& c, u32 offset, u32 segment) {
+    if (c.opsize == 2)
+        offset &= 0xFFFF;
+    if (offset > 0xFFFF) {
+        raise(c, 13);
+        return;
+    }
+    c.s.seg[cs] = u16(segment);
+    c.s.ip = offset;
+}
+
+bool condition(const state& s, u32 cc) {
+    u32 f = s.flags;
+    bool r;
+    switch (cc >> 1) {
+    case 0:
+        r = f & overflow;
+        break;
+    case 1:
+        r = f & carry;
+        break;
+    case 2:
+        r = f & zero;
+        break;
+    case 3:
+        r = f & (carry | zero);
+        break;
+    case 4:
+        r = f & sign;
+        break;
+    case 5:
+        r = f & parity;
+        break;
+    case 6:
+        r = !(f & sign) != !(f & overflow);
+        break;
+    default:
+        r = (f & zero) || (!(f & sign) != !(f & overflow));
+        break;
+    }
+    return r != ((cc & 1) != 0);
+}
+
+// Through the table at 0000:0000, with the stack wrapping within its
+// segment: the way in is never itself a fault.
+void take_interrupt(context& c, u32 vector, u32 return_ip) {
+    state& s = c.s;
+    u32 stack = u32(s.seg[ss]) << 4;
+    u32 words[3] = {s.flags & 0xFFFF, s.seg[cs], return_ip & 0xFFFF};
+    for (u32 w : words) {
+        u32 sp = (s.r[esp] - 2) & 0xFFFF;
+        set_reg(s, esp, 2, sp);
+        for (u32 i = 0; i < 2; ++i) {
+            u32 a = (stack + ((sp + i) & 0xFFFF)) & (address_space - 1);
+            if (a < c.m.rom_start)
+                c.m.bytes[a] = u8(w >> (8 * i));
+        }
+    }
+    s.flags &= ~(trap | interrupt);
+    const u8* v = c.m.bytes + vector * 4;
+    s.ip = u32(v[0]) | u32(v[1]) << 8;
+    s.seg[cs] = u16(v[2] | v[3] << 8);
+}
+
+namespace {
+
+// The prefixes a model knows; anything else ends the run of them.
+bool prefix(context& c, u32 op) {
+    bool i386 = c.s.kind == model::i386;
+    switch (op) {
+    case 0x26:
+    case 0x2E:
+    case 0x36:
+    case 0x3E:
+        c.override = int((op >> 3) & 3);
+        return true;
+    case 0x64:
+    case 0x65:
+        if (i386)
+            c.override = int(op - 0x60);
+        return i386;
+    case 0x66:
+        if (i386)
+            c.opsize = 4;
+        return i386;
+    case 0x67:
+        if (i386)
+            c.adsize = 4;
+        return i386;
+    case 0xF0:
+        return true;
+    case 0xF2:
+    case 0xF3:
+        c.rep = op;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool step(state& s, memory& m) {
+    if (s.halted)
+        return false;
+    state before;
+    copy(before, s);
+    context c{s, m, s.ip, 0, 2, 2, -1, 0, no_fault, false, false, 0, 0, 0, 0, ds};
+    u32 op = fetch8(c);
+    // The 80286 and 80386 stop a run of prefixes at their instruction
+    // length; the older processors would read on, so a step ends after 15.
+    for (u32 n = 0; prefix(c, op); ++n) {
+        if (n == 15)
+            return true;
+        op = fetch8(c);
+    }
+    if (c.fault == no_fault) {
+        if (op == 0x0F && s.kind >= model::i286)
+            execute_0f(c);
+        else
+            execute_base(c, op);
+    }
+    if (c.fault != no_fault) {
+        u32 next = s.ip;
+        copy(s, before);
+        take_interrupt(c, u32(c.fault), c.after ? next : before.ip);
+    } else if ((before.flags & trap) && !c.no_trap) {
+        take_interrupt(c, 1, s.ip);
+    }
+    return !s.halted;
+}
+
+} // namespace machine::cpu

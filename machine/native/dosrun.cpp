@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+// dosrun: runs a DOS .COM program on the machine, with this process's
+// standard handles as DOS's handles 0 to 2, and ends with its ERRORLEVEL.
+//
+//   dosrun [--cpu 8086|80186|286|386] [--limit INSTRUCTIONS] PROGRAM.COM [TAIL...]
+#include "machine/dos/dos.h"
+#include "machine/native/host_files.h"
+#include "machine/native/terminal.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace machine;
+
+// A run the machine stopped ends with this status, and a message.
+constexpr int stopped_status = 125;
+constexpr unsigned long long default_limit = 4'000'000'000ULL;
+constexpr u32 budget = 1u << 20;
+
+dos::machine the_machine;
+
+int usage() {
+    std::fputs("usage: dosrun [--cpu 8086|80186|286|386] [--limit INSTRUCTIONS] PROGRAM.COM "
+               "[TAIL...]\n",
+               stderr);
+    return 2;
+}
+
+bool model_named(const char* name, cpu::model& kind) {
+    const struct {
+        const char* name;
+        cpu::model kind;
+    } models[] = {{"8086", cpu::model::i8086}, {"80186", cpu::model::i80186},
+                  {"186", cpu::model::i80186}, {"286", cpu::model::i286},
+                  {"80286", cpu::model::i286}, {"386", cpu::model::i386},
+                  {"80386", cpu::model::i386}};
+    for (const auto& m : models) {
+        if (std::strcmp(name, m.name) == 0) {
+            kind = m.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+int stop(const char* why, u16 segment, u16 offset) {
+    native::terminal::close();
+    std::fprintf(stderr, "dosrun: %s at %04X:%04X\n", why, segment, offset);
+    return stopped_status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    cpu::model kind = cpu::model::i386;
+    unsigned long long limit = default_limit;
+    int arg = 1;
+    for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] == '-'; arg += 2) {
+        if (arg + 1 >= argc) {
+            return usage();
+        }
+        if (std::strcmp(argv[arg], "--cpu") == 0) {
+            if (!model_named(argv[arg + 1], kind)) {
+                return usage();
+            }
+        } else if (std::strcmp(argv[arg], "--limit") == 0) {
+            char* end = nullptr;
+            limit = std::strtoull(argv[arg + 1], &end, 10);
+            if (*end != '\0' || limit == 0) {
+                return usage();
+            }
+        } else {
+            return usage();
+        }
+    }
+    if (arg >= argc) {
+        return usage();
+    }
+    std::ifstream file(argv[arg], std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "dosrun: cannot read %s\n", argv[arg]);
+        return 2;
+    }
+    const std::string program{std::istreambuf_iterator<char>(file), {}};
+    // The tail as COMMAND.COM passes it: a blank, then the words.
+    std::string tail;
+    for (int i = arg + 1; i < argc; ++i) {
+        tail += ' ';
+        tail += argv[i];
+    }
+    if (tail.size() > 126) {
+        std::fputs("dosrun: the command tail is longer than DOS's 126 characters\n", stderr);
+        return 2;
+    }
+
+    dos::device handles[3];
+    int console = -1;
+    for (int h = 0; h < 3; ++h) {
+        handles[h] = native::device_of_handle(h);
+    }
+    for (int h : {1, 2, 0}) {
+        if (handles[h] == dos::device::console) {
+            console = h;
+            break;
+        }
+    }
+    // A write to a closed pipe is an error to tell the program, not an end.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const dos::host files{native::read_file, native::write_file, native::terminal::show};
+    if (!dos::load(the_machine, kind, reinterpret_cast<const u8*>(program.data()),
+                   static_cast<u32>(program.size()), reinterpret_cast<const u8*>(tail.data()),
+                   static_cast<u8>(tail.size()), handles, files)) {
+        std::fprintf(stderr, "dosrun: %s is too big for a .COM program\n", argv[arg]);
+        return 2;
+    }
+    native::terminal::open(handles[0] == dos::device::console ? 0 : -1, console);
+
+    unsigned long long ran = 0;
+    for (;;) {
+        const u32 step = limit - ran < budget ? static_cast<u32>(limit - ran) : budget;
+        switch (dos::run(the_machine, step)) {
+        case dos::status::ended:
+            native::terminal::close();
+            return the_machine.errorlevel;
+        case dos::status::stopped:
+            if (the_machine.stop == dos::stop_reason::unsupported_service) {
+                char why[48];
+                std::snprintf(why, sizeof why, "unsupported service INT %02Xh function %02Xh",
+                              the_machine.stop_service >> 8, the_machine.stop_service & 0xFF);
+                return stop(why, the_machine.stop_segment, the_machine.stop_offset);
+            }
+            return stop(dos::describe(the_machine.stop), the_machine.stop_segment,
+                        the_machine.stop_offset);
+        case dos::status::waiting_for_key:
+            if (handles[0] != dos::device::console ||
+                !native::terminal::take_keys(the_machine.keys)) {
+                return stop("waiting for a key that no console can give",
+                            the_machine.cpu.seg[cpu::cs], static_cast<u16>(the_machine.cpu.ip));
+            }
+            break;
+        case dos::status::running:
+            ran += step;
+            if (ran >= limit) {
+                char why[64];
+                std::snprintf(why, sizeof why, "still running after %llu instructions", ran);
+                return stop(why, the_machine.cpu.seg[cpu::cs],
+                            static_cast<u16>(the_machine.cpu.ip));
+            }
+            break;
+        }
+    }
+}

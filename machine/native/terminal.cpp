@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "machine/native/terminal.h"
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <iconv.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace machine::native::terminal {
+namespace {
+
+int keys_from = -1;
+int shows_on = -1;
+termios as_it_was{};
+bool changed = false;
+iconv_t to_terminal = reinterpret_cast<iconv_t>(-1);
+iconv_t from_terminal = reinterpret_cast<iconv_t>(-1);
+
+char gathered[4096];
+std::size_t gathered_size = 0;
+
+// A character of the terminal's set, byte by byte, until it is whole.
+char pending[8];
+std::size_t pending_size = 0;
+
+bool usable(iconv_t converter) {
+    return reinterpret_cast<std::intptr_t>(converter) != -1;
+}
+
+void put_back_terminal(int) {
+    close();
+    ::_exit(130);
+}
+
+void gather(const char* bytes, std::size_t size) {
+    if (gathered_size + size > sizeof gathered) {
+        flush();
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        gathered[gathered_size++] = bytes[i];
+    }
+}
+
+// A byte of the terminal's set: below 80h it is a key of its own, above it
+// is part of a character that becomes a key of the code page when it is
+// whole and the code page has it.
+void take_byte(keys::queue& q, u8 byte) {
+    if (byte < 0x80 && pending_size == 0) {
+        // Backspace comes as DEL from most terminals.
+        const u8 c = byte == 0x7F ? 0x08 : byte;
+        keys::put(q, keys::from_character(c));
+        return;
+    }
+    if (!usable(from_terminal) || pending_size == sizeof pending) {
+        pending_size = 0;
+        return;
+    }
+    pending[pending_size++] = static_cast<char>(byte);
+    char* in = pending;
+    std::size_t in_left = pending_size;
+    char out[4];
+    char* to = out;
+    std::size_t out_left = sizeof out;
+    if (::iconv(from_terminal, &in, &in_left, &to, &out_left) != static_cast<std::size_t>(-1)) {
+        if (to == out + 1) {
+            keys::put(q, keys::from_character(static_cast<u8>(out[0])));
+        }
+        pending_size = 0;
+    } else if (errno != EINVAL) {
+        pending_size = 0; // no such character on the screen
+    }
+    (void)::iconv(from_terminal, nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+void open(int input, int output) {
+    keys_from = input;
+    shows_on = output;
+    (void)std::setlocale(LC_CTYPE, "");
+    to_terminal = ::iconv_open(::nl_langinfo(CODESET), "CP437");
+    from_terminal = ::iconv_open("CP437", ::nl_langinfo(CODESET));
+    if (input >= 0 && ::tcgetattr(input, &as_it_was) == 0) {
+        termios raw = as_it_was;
+        // Every key as typed: DOS echoes and edits the line itself, and
+        // Ctrl-C and Ctrl-Z are keys to it.
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        if (::tcsetattr(input, TCSAFLUSH, &raw) == 0) {
+            changed = true;
+            std::signal(SIGTERM, put_back_terminal);
+            std::signal(SIGHUP, put_back_terminal);
+        }
+    }
+}
+
+void close() {
+    flush();
+    if (changed) {
+        ::tcsetattr(keys_from, TCSAFLUSH, &as_it_was);
+        changed = false;
+    }
+}
+
+bool take_keys(keys::queue& q) {
+    flush();
+    u8 bytes[256];
+    for (;;) {
+        const ssize_t got = ::read(keys_from, bytes, sizeof bytes);
+        if (got > 0) {
+            for (ssize_t i = 0; i < got; ++i) {
+                take_byte(q, bytes[i]);
+            }
+            return true;
+        }
+        if (got == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+void show(u8 byte) {
+    if (shows_on < 0) {
+        return;
+    }
+    char c = static_cast<char>(byte);
+    if (byte >= 0x80 && usable(to_terminal)) {
+        char* in = &c;
+        std::size_t in_left = 1;
+        char spelt[16];
+        char* out = spelt;
+        std::size_t out_left = sizeof spelt;
+        if (::iconv(to_terminal, &in, &in_left, &out, &out_left) == 0) {
+            gather(spelt, static_cast<std::size_t>(out - spelt));
+            return;
+        }
+    }
+    gather(&c, 1);
+}
+
+void flush() {
+    std::size_t done = 0;
+    while (shows_on >= 0 && done < gathered_size) {
+        const ssize_t put = ::write(shows_on, gathered + done, gathered_size - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    gathered_size = 0;
+}
+
+} // namespace machine::native::terminal

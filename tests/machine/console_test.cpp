@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// DOS's console device on the machine, through small programs: a read
+// takes keys until Enter, echoing and editing as DOSBox's console does, and
+// waits when no key is there; a write draws through the teletype, with a
+// carriage return before a line feed that had none.
+#include "machine/dos/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace machine;
+
+dos::machine the_machine;
+std::string written; // what the program wrote to handle 1, a file here
+
+int no_read(int, u8*, int, u16* error) {
+    *error = dos::invalid_handle;
+    return -1;
+}
+int keep(int, const u8* bytes, int size, u16*) {
+    written.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    return size;
+}
+
+std::string word(unsigned value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+// Reads up to `size` bytes from handle 0 to DS:0200 and writes what it got
+// to handle 1.
+std::string read_then_write(unsigned size) {
+    return "\xB4\x3F" // mov ah, 3Fh
+           "\x31\xDB" // xor bx, bx
+           "\xB9" +
+           word(size) +           // mov cx, size
+           "\xBA" + word(0x200) + // mov dx, 0200h
+           "\xCD\x21"             // int 21h
+           "\x89\xC1"             // mov cx, ax
+           "\xB4\x40"             // mov ah, 40h
+           "\xBB" +
+           word(1) +  // mov bx, 1
+           "\xCD\x21" // int 21h
+           "\xB8" +
+           word(0x4C00) + // mov ax, 4C00h
+           "\xCD\x21";    // int 21h
+}
+
+// Writes `text` to handle `handle`.
+std::string write_text(unsigned handle, const std::string& text) {
+    const unsigned data = 0x100 + 18;
+    return "\xB4\x40"
+           "\xBB" +
+           word(handle) + "\xB9" + word(static_cast<unsigned>(text.size())) + "\xBA" + word(data) +
+           "\xCD\x21\xB8" + word(0x4C00) + "\xCD\x21" + text;
+}
+
+void load(const std::string& program, dos::device out = dos::device::file) {
+    written.clear();
+    const dos::device handles[3] = {dos::device::console, out, dos::device::console};
+    ASSERT_TRUE(dos::load(
+        the_machine, cpu::model::i386, reinterpret_cast<const u8*>(program.data()),
+        static_cast<u32>(program.size()), nullptr, 0, handles, dos::host{no_read, keep, nullptr}));
+}
+
+void type(const std::string& keys) {
+    for (char c : keys) {
+        ASSERT_TRUE(keys::put(the_machine.keys, keys::from_character(static_cast<u8>(c))));
+    }
+}
+
+dos::status run() {
+    return dos::run(the_machine, 100000);
+}
+
+std::string screen_row(int row) {
+    std::string text;
+    for (int c = 0; c < 80; ++c) {
+        text += static_cast<char>(the_machine.screen.cells[(row * 80 + c) * 2]);
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+struct read_case {
+    const char* name;
+    unsigned size;
+    std::string keys;
+    std::string stored;
+    std::string echoed; // row 0 of the screen
+    int row, column;    // the cursor after the read
+};
+
+const std::vector<read_case> read_cases = {
+    {"enter_ends_the_line_as_cr_lf", 512, "40\r", "40\r\n", "40", 1, 0},
+    {"backspace_takes_back_a_character", 512, "ab\b c\r", "a c\r\n", "a c", 1, 0},
+    {"backspace_with_nothing_typed_is_ignored", 512, "\b\bx\r", "x\r\n", "x", 1, 0},
+    {"ctrl_z_and_ctrl_c_are_stored_and_echoed", 512, "\x1A\x03\r", "\x1A\x03\r\n", "\x1A\x03", 1,
+     0},
+    {"a_full_buffer_ends_the_read", 3, "abcdef\r", "abc", "abc", 0, 3},
+    {"no_room_for_the_line_feed", 3, "ab\r", "ab\r", "ab", 1, 0},
+    {"a_read_of_one_takes_a_backspace", 1, "\b", "\b", "", 0, 0},
+};
+
+class console_read : public testing::TestWithParam<read_case> {};
+
+TEST_P(console_read, stores_and_echoes_the_keys) {
+    const read_case& c = GetParam();
+    load(read_then_write(c.size));
+    type(c.keys);
+    ASSERT_EQ(run(), dos::status::ended);
+    EXPECT_EQ(the_machine.errorlevel, 0);
+    EXPECT_EQ(written, c.stored);
+    EXPECT_EQ(screen_row(0), c.echoed);
+    EXPECT_EQ(the_machine.screen.row, c.row);
+    EXPECT_EQ(the_machine.screen.column, c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, console_read, testing::ValuesIn(read_cases),
+                         [](const testing::TestParamInfo<read_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(console_read, waits_for_keys_and_goes_on_where_it_was) {
+    load(read_then_write(512));
+    EXPECT_EQ(run(), dos::status::waiting_for_key);
+    type("1");
+    EXPECT_EQ(run(), dos::status::waiting_for_key);
+    EXPECT_EQ(screen_row(0), "1");
+    type("2\r");
+    EXPECT_EQ(run(), dos::status::ended);
+    EXPECT_EQ(written, "12\r\n");
+}
+
+TEST(console_read, leaves_the_keys_after_the_line_for_the_next_read) {
+    load(read_then_write(512));
+    type("1\r2\r");
+    ASSERT_EQ(run(), dos::status::ended);
+    EXPECT_EQ(written, "1\r\n");
+    EXPECT_FALSE(keys::empty(the_machine.keys));
+}
+
+TEST(console_write, puts_a_carriage_return_before_a_lone_line_feed) {
+    load(write_text(1, "A\nB\n\rC\r\nD"), dos::device::console);
+    ASSERT_EQ(run(), dos::status::ended);
+    EXPECT_EQ(screen_row(0), "A");
+    EXPECT_EQ(screen_row(1), "B");
+    EXPECT_EQ(screen_row(2), "C");
+    EXPECT_EQ(screen_row(3), "D");
+}
+
+TEST(handles, a_closed_or_unknown_handle_is_an_invalid_handle) {
+    // Writes to handle 7, then ends with AL, the error code, as its ERRORLEVEL.
+    load("\xB4\x40" // mov ah, 40h
+         "\xBB" +
+         word(7) +              // mov bx, 7
+         "\xB9" + word(1) +     // mov cx, 1
+         "\xBA" + word(0x100) + // mov dx, 0100h
+         "\xCD\x21"             // int 21h
+         "\xB4\x4C"             // mov ah, 4Ch
+         "\xCD\x21");           // int 21h
+    ASSERT_EQ(run(), dos::status::ended);
+    EXPECT_EQ(the_machine.errorlevel, dos::invalid_handle);
+    EXPECT_EQ(written, "");
+}
+
+} // namespace
