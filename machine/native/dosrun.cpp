@@ -22,7 +22,7 @@ using namespace machine;
 
 // A run the machine stopped ends with this status, and a message.
 constexpr int stopped_status = 125;
-constexpr unsigned long long default_limit = 4'000'000'000ULL;
+constexpr unsigned long long default_limit = 1'000'000'000ULL;
 constexpr u32 budget = 1u << 20;
 
 dos::machine the_machine;

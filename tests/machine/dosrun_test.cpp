@@ -92,6 +92,50 @@ TEST(failed_writes, a_closed_handle_is_reported_on_handle_2_with_errorlevel_1) {
     EXPECT_EQ(r.err, write_error);
 }
 
+// What DOS tells a program of a write of one byte to handle 1: the count
+// written as its ERRORLEVEL, or the error code with 80h when carry is set.
+const std::string write_one_byte("\xB4\x40"     // mov ah, 40h
+                                 "\xBB\x01\x00" // mov bx, 1
+                                 "\xB9\x01\x00" // mov cx, 1
+                                 "\xBA\x00\x01" // mov dx, 0100h
+                                 "\xCD\x21"     // int 21h
+                                 "\x73\x02"     // jnc report
+                                 "\x0C\x80"     // or al, 80h
+                                 "\xB4\x4C"     // report: mov ah, 4Ch
+                                 "\xCD\x21",    // int 21h
+                                 21);
+
+struct write_case {
+    const char* name;
+    process::output_kind out;
+    int errorlevel;
+};
+
+const std::vector<write_case> write_cases = {
+    {"to_a_file_all_of_it", process::output_kind::file, 1},
+    {"to_a_full_disk_a_short_count", process::output_kind::full_device, 0},
+    {"to_a_closed_handle_invalid_handle", process::output_kind::closed, 0x80 | 6},
+    {"to_nul_all_of_it", process::output_kind::null_device, 1},
+};
+
+class write_outcome : public testing::TestWithParam<write_case> {};
+
+TEST_P(write_outcome, reaches_the_program_as_dos_reports_it) {
+    const std::string program = process::temp_file(write_one_byte);
+    const process::outcome r =
+        on_machine("", GetParam().out, process::input_kind::null_device, {}, program);
+    std::filesystem::remove(program);
+    EXPECT_EQ(r.exit_status, GetParam().errorlevel);
+    if (GetParam().out == process::output_kind::file) {
+        EXPECT_EQ(r.out, "\xB4");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, write_outcome, testing::ValuesIn(write_cases),
+                         [](const testing::TestParamInfo<write_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
 class file_size_limit : public testing::TestWithParam<process::limit_case> {};
 
 TEST_P(file_size_limit, keeps_what_fits_and_reports_the_rest) {
