@@ -9,15 +9,13 @@ namespace {
 
 // The opcodes the 8086 lacks that the 80186 brought: PUSHA POPA BOUND (60-62),
 // PUSH imm, IMUL imm, INS and OUTS (68-6F), shifts by imm8 (C0 C1), ENTER
-// and LEAVE (C8 C9). ARPL (63) is a protected-mode instruction, and 64-67
-// are prefixes only from the 80386 on.
+// and LEAVE (C8 C9). ARPL (63) is a protected-mode instruction and 64-67
+// are prefixes from the 80386 on: none of them has a case below. Nor have
+// SALC (D6) and the undocumented INT 1 (F1).
 bool known(const state& s, u32 op) {
-    if ((op >= 0x60 && op <= 0x6F) || op == 0xC0 || op == 0xC1 || op == 0xC8 || op == 0xC9) {
-        if (s.kind == model::i8086)
-            return false;
-        return op < 0x63 || op > 0x67;
-    }
-    return op != 0xD6 && op != 0xF1; // SALC and the undocumented INT 1
+    if ((op >= 0x60 && op <= 0x6F) || op == 0xC0 || op == 0xC1 || op == 0xC8 || op == 0xC9)
+        return s.kind != model::i8086;
+    return true;
 }
 
 void group1(context& c, u32 op) {
@@ -543,8 +541,7 @@ void execute_base(context& c, u32 op) {
         break;
     case 0xD7:
         set_reg(s, eax, 1,
-                read(c, data_seg(c),
-                     (s.r[ebx] + (s.r[eax] & 0xFF)) & size_mask(c.adsize), 1));
+                read(c, data_seg(c), (s.r[ebx] + (s.r[eax] & 0xFF)) & size_mask(c.adsize), 1));
         break;
     case 0xD8:
     case 0xD9:

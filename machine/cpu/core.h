@@ -15,21 +15,23 @@ inline constexpr u32 status_flags = carry | parity | adjust | zero | sign | over
 struct context {
     state& s;
     memory& m;
-    u32 start_ip;    // its first byte, prefixes included
-    u32 length;      // bytes fetched so far
-    u32 opsize;      // operand size in bytes: 2 or 4 (1 is chosen per opcode)
-    u32 adsize;      // address size in bytes: 2 or 4
-    int override;    // segment override, or -1
-    u32 rep;         // 0, 0xF2 or 0xF3
-    int fault;       // no_fault, or the vector the instruction raised
-    bool after;      // the fault pushes the IP of the next instruction
-    bool no_trap;    // the instruction itself went through the table
+    u32 start_ip;     // its first byte, prefixes included
+    u32 length;       // bytes fetched so far
+    u32 opsize;       // operand size in bytes: 2 or 4 (1 is chosen per opcode)
+    u32 adsize;       // address size in bytes: 2 or 4
+    int override;     // segment override, or -1
+    u32 rep;          // 0, 0xF2 or 0xF3
+    int fault;        // no_fault, or the vector the instruction raised
+    bool after;       // the fault pushes the IP of the next instruction
+    bool no_trap;     // the instruction itself went through the table
     u32 mod, reg, rm; // the ModRM byte's fields
-    u32 ea;          // the memory operand's offset
-    u32 ea_seg;      // and its segment
+    u32 ea;           // the memory operand's offset
+    u32 ea_seg;       // and its segment
 };
 
-inline bool at_least(const state& s, model k) { return s.kind >= k; }
+inline bool at_least(const state& s, model k) {
+    return s.kind >= k;
+}
 
 inline void raise(context& c, int vector) {
     if (c.fault == no_fault)
@@ -38,8 +40,12 @@ inline void raise(context& c, int vector) {
 
 // ---- registers ----
 
-inline u32 size_mask(u32 size) { return size == 4 ? 0xFFFFFFFFu : (1u << (size * 8)) - 1; }
-inline u32 sign_bit(u32 size) { return 1u << (size * 8 - 1); }
+inline u32 size_mask(u32 size) {
+    return size == 4 ? 0xFFFFFFFFu : (1u << (size * 8)) - 1;
+}
+inline u32 sign_bit(u32 size) {
+    return 1u << (size * 8 - 1);
+}
 inline i64 signed_value(u32 v, u32 size) {
     u32 sb = sign_bit(size);
     return i64((v & size_mask(size)) ^ sb) - i64(sb);
@@ -66,15 +72,54 @@ inline void set_reg(state& s, u32 r, u32 size, u32 v) {
 
 // On the 80286 and 80386 an access must lie wholly within the 64 KiB of its
 // segment; the older processors wrap around within the segment instead.
-bool in_limit(context& c, u32 sg, u32 off, u32 size);
-u32 read(context& c, u32 sg, u32 off, u32 size);
-void write(context& c, u32 sg, u32 off, u32 size, u32 v);
+inline bool in_limit(context& c, u32 sg, u32 off, u32 size) {
+    if (c.s.kind >= model::i286 && off > 0x10000u - size) {
+        raise(c, sg == ss ? 12 : 13);
+        return false;
+    }
+    return true;
+}
 
-u8 fetch8(context& c);
+inline u32 read(context& c, u32 sg, u32 off, u32 size) {
+    if (!in_limit(c, sg, off, size))
+        return 0;
+    u32 base = u32(c.s.seg[sg]) << 4;
+    u32 v = 0;
+    for (u32 i = 0; i < size; ++i)
+        v |= u32(c.m.bytes[(base + ((off + i) & 0xFFFF)) & (address_space - 1)]) << (8 * i);
+    return v;
+}
+
+inline void write(context& c, u32 sg, u32 off, u32 size, u32 v) {
+    if (!in_limit(c, sg, off, size) || c.fault != no_fault)
+        return;
+    u32 base = u32(c.s.seg[sg]) << 4;
+    for (u32 i = 0; i < size; ++i) {
+        u32 a = (base + ((off + i) & 0xFFFF)) & (address_space - 1);
+        if (a < c.m.rom_start)
+            c.m.bytes[a] = u8(v >> (8 * i));
+    }
+}
+
+inline u8 fetch8(context& c) {
+    // The 80286 takes no instruction of more than 10 bytes, the 80386 none
+    // of more than 15; the older processors read on.
+    u32 longest = c.s.kind == model::i386 ? 15 : 10;
+    if (++c.length > longest && c.s.kind >= model::i286)
+        raise(c, 13);
+    u32 ip = c.s.ip;
+    if (!in_limit(c, cs, ip, 1))
+        return 0;
+    c.s.ip = c.s.kind >= model::i286 ? ip + 1 : (ip + 1) & 0xFFFF;
+    return c.m.bytes[((u32(c.s.seg[cs]) << 4) + ip) & (address_space - 1)];
+}
+
 u32 fetch(context& c, u32 size);
 
 // The segment of a data operand: the override, else DS.
-inline u32 data_seg(const context& c) { return c.override >= 0 ? u32(c.override) : u32(ds); }
+inline u32 data_seg(const context& c) {
+    return c.override >= 0 ? u32(c.override) : u32(ds);
+}
 
 // ---- ModRM ----
 
@@ -111,12 +156,16 @@ void jump(context& c, u32 target);
 void far_jump(context& c, u32 offset, u32 segment);
 bool condition(const state& s, u32 cc);
 void take_interrupt(context& c, u32 vector, u32 return_ip);
-inline void invalid(context& c) { raise(c, 6); }
+inline void invalid(context& c) {
+    raise(c, 6);
+}
 
 // ---- flags ----
 
 u32 szp(u32 r, u32 size);
-inline void set_status(state& s, u32 f, u32 which) { s.flags = (s.flags & ~which) | (f & which); }
+inline void set_status(state& s, u32 f, u32 which) {
+    s.flags = (s.flags & ~which) | (f & which);
+}
 // FLAGS loaded by POPF or IRET, limited to what the model keeps.
 void load_flags(state& s, u32 v);
 

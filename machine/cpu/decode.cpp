@@ -37,19 +37,6 @@ void reset(state& s, model kind) {
         s.r[edx] = 0x0308;
 }
 
-u8 fetch8(context& c) {
-    // The 80286 takes no instruction of more than 10 bytes, the 80386 none
-    // of more than 15; the older processors read on.
-    u32 longest = c.s.kind == model::i386 ? 15 : 10;
-    if (++c.length > longest && c.s.kind >= model::i286)
-        raise(c, 13);
-    u32 ip = c.s.ip;
-    if (!in_limit(c, cs, ip, 1))
-        return 0;
-    c.s.ip = c.s.kind >= model::i286 ? ip + 1 : (ip + 1) & 0xFFFF;
-    return c.m.bytes[((u32(c.s.seg[cs]) << 4) + ip) & (address_space - 1)];
-}
-
 u32 fetch(context& c, u32 size) {
     u32 v = 0;
     for (u32 i = 0; i < size; ++i)
@@ -225,9 +212,10 @@ bool step(state& s, memory& m) {
     context c{s, m, s.ip, 0, 2, 2, -1, 0, no_fault, false, false, 0, 0, 0, 0, ds};
     u32 op = fetch8(c);
     // The 80286 and 80386 stop a run of prefixes at their instruction
-    // length; the older processors would read on, so a step ends after 15.
-    for (u32 n = 0; prefix(c, op); ++n) {
-        if (n == 15)
+    // length; the older processors would read on, so a step ends after 16
+    // of them, which are forgotten.
+    for (u32 n = 1; c.fault == no_fault && prefix(c, op); ++n) {
+        if (n == 16)
             return true;
         op = fetch8(c);
     }

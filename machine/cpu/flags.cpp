@@ -147,7 +147,8 @@ u32 shift(state& s, u32 op, u32 v, u32 count, u32 size) {
     if (op < 4)
         set_status(s, f, carry | overflow);
     else
-        set_status(s, f | szp(v, size) | (op == 4 || op == 6 ? (last << 1) & adjust : 0), status_flags);
+        set_status(s, f | szp(v, size) | (op == 4 || op == 6 ? (last << 1) & adjust : 0),
+                   status_flags);
     return v;
 }
 

@@ -9,7 +9,9 @@ namespace {
 
 // The machine status word: no coprocessor (EM), real mode. The 80286 reads
 // its unused bits as ones.
-u32 status_word(const state& s) { return s.kind == model::i286 ? 0xFFF4 : 0x0004; }
+u32 status_word(const state& s) {
+    return s.kind == model::i286 ? 0xFFF4 : 0x0004;
+}
 
 void system_group(context& c, u32 op) {
     decode_modrm(c);

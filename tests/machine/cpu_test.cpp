@@ -1,6 +1,900 @@
 // SPDX-License-Identifier: MIT
+// The processor instruction by instruction: bytes at CS:IP, a step, and the
+// registers, flags and memory it leaves, on each model.
 #include "machine/cpu/cpu.h"
 
 #include <gtest/gtest.h>
 
-TEST(cpu, placeholder) { EXPECT_TRUE(true); }
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace machine;
+using namespace machine::cpu;
+
+constexpr u32 code_seg = 0x1000, code_ip = 0x0100;
+constexpr u32 stack_seg = 0x2000, stack_top = 0x1000;
+constexpr u32 data_seg = 0x3000;
+constexpr u32 status = carry | parity | adjust | zero | sign | overflow;
+constexpr u32 C = carry, P = parity, A = adjust, Z = zero, S = sign, O = overflow;
+
+const char* name(model k) {
+    constexpr const char* names[] = {"8086", "80186", "80286", "80386"};
+    return names[int(k)];
+}
+
+// A machine with code at 1000:0100, the stack at 2000:1000, DS = ES = 3000
+// and every interrupt vector n pointing at F000:n, as the DOS layer's hooks
+// do, so that the vector an instruction went through is plain from CS:IP.
+struct machine_fixture : ::testing::Test {
+    std::unique_ptr<memory> m = std::make_unique<memory>();
+    state s{};
+
+    void load(model kind, const std::vector<u8>& code) {
+        std::memset(m->bytes, 0, sizeof m->bytes);
+        m->rom_start = 0xF0000;
+        for (u32 v = 0; v < 256; ++v) {
+            m->bytes[v * 4] = u8(v);
+            m->bytes[v * 4 + 3] = 0xF0;
+        }
+        reset(s, kind);
+        s.seg[cs] = code_seg;
+        s.ip = code_ip;
+        s.seg[ss] = stack_seg;
+        s.r[esp] = stack_top;
+        s.seg[ds] = s.seg[es] = data_seg;
+        u32 a = code_seg * 16 + code_ip;
+        for (u8 b : code)
+            m->bytes[a++] = b;
+    }
+    u8& at(u32 seg, u32 off) { return m->bytes[(seg * 16 + off) & 0xFFFFF]; }
+    u32 word(u32 seg, u32 off) { return at(seg, off) | u32(at(seg, off + 1)) << 8; }
+    void poke(u32 seg, u32 off, u32 v, u32 size) {
+        for (u32 i = 0; i < size; ++i)
+            at(seg, off + i) = u8(v >> (8 * i));
+    }
+    u32 stack_word(u32 i) { return word(s.seg[ss], (s.r[esp] & 0xFFFF) + 2 * i); }
+
+    // The step went through vector v, and the pushed IP is `ip`.
+    void expect_vector(u32 v, u32 ip) {
+        EXPECT_EQ(s.seg[cs], 0xF000) << "vector " << v;
+        EXPECT_EQ(s.ip, v) << "vector " << v;
+        EXPECT_EQ(stack_word(0), ip) << "pushed IP, vector " << v;
+        EXPECT_EQ(stack_word(1), code_seg) << "pushed CS, vector " << v;
+    }
+    void expect_no_fault() { EXPECT_EQ(s.seg[cs], code_seg) << "went through a vector: " << s.ip; }
+    void run(u32 steps) {
+        for (u32 i = 0; i < steps && step(s, *m); ++i) {
+        }
+    }
+};
+
+// ---- the flag routines, through ADD..CMP AL/AX/EAX, imm ----
+
+struct alu_case {
+    u32 op; // 0 ADD 1 OR 2 ADC 3 SBB 4 AND 5 SUB 6 XOR 7 CMP
+    u32 size;
+    u32 a, b;
+    bool carry_in;
+    u32 result;
+    u32 flags;
+};
+
+class alu_flags : public machine_fixture, public ::testing::WithParamInterface<alu_case> {};
+
+TEST_P(alu_flags, result_and_every_status_flag) {
+    const alu_case& t = GetParam();
+    u8 op = u8(t.op << 3 | (t.size == 1 ? 4 : 5));
+    std::vector<u8> code;
+    if (t.size == 4)
+        code.push_back(0x66);
+    code.push_back(op);
+    for (u32 i = 0; i < t.size; ++i)
+        code.push_back(u8(t.b >> (8 * i)));
+    load(model::i386, {});
+    std::memcpy(&at(code_seg, code_ip), code.data(), code.size());
+    s.r[eax] = t.a;
+    s.flags = 0x2 | (t.carry_in ? C : 0);
+    step(s, *m);
+    u32 mask = t.size == 4 ? 0xFFFFFFFF : (1u << (8 * t.size)) - 1;
+    EXPECT_EQ(s.r[eax] & mask, t.op == 7 ? t.a : t.result);
+    EXPECT_EQ(s.flags & status, t.flags) << std::hex << "flags " << s.flags;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    edges, alu_flags,
+    ::testing::Values(
+        alu_case{0, 1, 0xFF, 0x01, false, 0x00, C | P | A | Z},       // carry out, wraps to zero
+        alu_case{0, 1, 0x7F, 0x01, false, 0x80, S | O | A},           // signed overflow
+        alu_case{0, 1, 0x80, 0x80, false, 0x00, C | Z | P | O},       // both negative
+        alu_case{0, 2, 0x7FFF, 0x0001, false, 0x8000, S | O | A | P}, // word overflow
+        alu_case{2, 1, 0xFF, 0x00, true, 0x00, C | Z | P | A},        // ADC: the carry alone
+        alu_case{2, 2, 0x7FFF, 0x0000, true, 0x8000, S | O | A | P},
+        alu_case{5, 1, 0x00, 0x01, false, 0xFF, C | S | A | P},  // borrow
+        alu_case{5, 1, 0x80, 0x01, false, 0x7F, O | A},          // signed overflow down
+        alu_case{5, 1, 0x10, 0x01, false, 0x0F, A | P},          // half borrow only
+        alu_case{3, 1, 0x00, 0x00, true, 0xFF, C | S | A | P},   // SBB: the borrow alone
+        alu_case{3, 2, 0x8000, 0x0000, true, 0x7FFF, O | A | P}, //
+        alu_case{7, 1, 0x05, 0x05, false, 0, Z | P},             // CMP keeps AL
+        alu_case{7, 4, 0x80000000, 1, false, 0, O | A | P},      // 32-bit overflow
+        alu_case{0, 4, 0xFFFFFFFF, 1, false, 0, C | Z | P | A},  // 32-bit carry
+        alu_case{3, 4, 0, 0xFFFFFFFF, true, 0, C | Z | P | A},   // 32-bit SBB
+        alu_case{4, 1, 0xF0, 0x0F, true, 0x00, Z | P},           // AND clears CF
+        alu_case{1, 2, 0x8000, 0x0001, true, 0x8001, S},         // OR: sign, odd parity
+        alu_case{6, 1, 0xFF, 0xFE, false, 0x01, 0}));            // XOR
+
+// INC and DEC leave CF as it was; the rest as ADD and SUB of 1.
+TEST_F(machine_fixture, inc_and_dec_keep_carry) {
+    struct {
+        u8 op;
+        u32 ax, flags_in, ax_out, flags_out;
+    } cases[] = {
+        {0x40, 0x7FFF, C, 0x8000, C | S | O | A | P}, // INC AX
+        {0x40, 0xFFFF, 0, 0x0000, Z | A | P},
+        {0x48, 0x8000, 0, 0x7FFF, O | A | P}, // DEC AX
+        {0x48, 0x0001, C, 0x0000, C | Z | P},
+    };
+    for (auto& t : cases) {
+        load(model::i8086, {t.op});
+        s.r[eax] = t.ax;
+        s.flags = 0xF002 | t.flags_in;
+        step(s, *m);
+        EXPECT_EQ(s.r[eax], t.ax_out);
+        EXPECT_EQ(s.flags & status, t.flags_out) << std::hex << int(t.op) << " " << t.ax;
+    }
+}
+
+// ---- shifts and rotates ----
+
+struct shift_case {
+    model kind;
+    u8 modrm; // D2 (by CL) on AL: C0 ROL C8 ROR D0 RCL D8 RCR E0 SHL E8 SHR F8 SAR
+    u32 al, cl;
+    bool carry_in;
+    u32 al_out;
+    u32 flags_out; // CF and OF, and SF ZF PF for the shifts
+};
+
+class shifts : public machine_fixture, public ::testing::WithParamInterface<shift_case> {};
+
+TEST_P(shifts, by_cl) {
+    const shift_case& t = GetParam();
+    load(t.kind, {0xD2, t.modrm});
+    s.r[eax] = t.al;
+    s.r[ecx] = t.cl;
+    s.flags |= t.carry_in ? C : 0;
+    step(s, *m);
+    EXPECT_EQ(s.r[eax] & 0xFF, t.al_out);
+    // OF is defined for a count of 1 only.
+    u32 which = t.modrm < 0xE0 ? C | O : C | O | S | Z | P;
+    if (t.cl != 1)
+        which &= ~O;
+    EXPECT_EQ(s.flags & which, t.flags_out) << std::hex << "flags " << s.flags;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    counts, shifts,
+    ::testing::Values(
+        shift_case{model::i386, 0xE0, 0x81, 1, false, 0x02, C | O}, // SHL: out of the top
+        shift_case{model::i386, 0xE0, 0x40, 1, false, 0x80, O | S}, // sign changes
+        shift_case{model::i386, 0xE8, 0x81, 1, false, 0x40, C | O}, // SHR: OF is the old top
+        shift_case{model::i386, 0xF8, 0x81, 1, false, 0xC0, C | S | P},
+        shift_case{model::i386, 0xF8, 0x80, 7, false, 0xFF, S | P}, // SAR fills with sign
+        shift_case{model::i386, 0xC0, 0x81, 1, false, 0x03, C | O}, // ROL: OF = new top ^ CF
+        shift_case{model::i386, 0xC8, 0x01, 1, false, 0x80, C | O}, // ROR
+        shift_case{model::i386, 0xD0, 0x80, 1, false, 0x00, C | O}, // RCL through CF
+        shift_case{model::i386, 0xD0, 0x00, 1, true, 0x01, 0},
+        shift_case{model::i386, 0xD8, 0x01, 1, true, 0x80, C | O}, // RCR
+        shift_case{model::i386, 0xD0, 0x5A, 9, true, 0x5A, C},     // 9-bit RCL by 9: itself
+        shift_case{model::i386, 0xE0, 0x01, 0, true, 0x01, C},     // count 0: nothing
+        // The 80186 and later use five bits of CL, the 8086 all of it.
+        shift_case{model::i8086, 0xE0, 0x01, 33, false, 0x00, Z | P},
+        shift_case{model::i80186, 0xE0, 0x01, 33, false, 0x02, 0},
+        shift_case{model::i286, 0xE8, 0x80, 32, true, 0x80, C},        // 32 & 31 = 0
+        shift_case{model::i8086, 0xE8, 0x80, 32, true, 0x00, Z | P})); //
+
+// ---- what tells the models apart ----
+
+// BOAM.COM's start-up test for an 80386 (crt0.S): bits 12-15 of FLAGS that
+// can neither be cleared (8086, 80186) nor set (80286 in real mode).
+TEST_F(machine_fixture, start_up_finds_only_the_80386) {
+    const std::vector<u8> probe = {0x9C, 0x5B, 0x89, 0xD8, 0x25, 0xFF, 0x0F, 0x50, 0x9D, 0x9C,
+                                   0x58, 0x25, 0x00, 0xF0, 0x3D, 0x00, 0xF0, 0x74, 0x11, 0x89,
+                                   0xD8, 0x0D, 0x00, 0xF0, 0x50, 0x9D, 0x9C, 0x58, 0x53, 0x9D,
+                                   0xA9, 0x00, 0xF0, 0x74, 0x01, 0xF4, 0xF4};
+    constexpr u32 found = code_ip + 36, not_found = code_ip + 37;
+    for (model k : {model::i8086, model::i80186, model::i286, model::i386}) {
+        load(k, probe);
+        run(100);
+        EXPECT_TRUE(s.halted) << name(k);
+        EXPECT_EQ(s.ip, k == model::i386 ? found : not_found) << name(k);
+        expect_no_fault();
+    }
+}
+
+// What PUSHF gives after POPF of all ones and of all zeros, per model.
+TEST_F(machine_fixture, flags_high_bits_per_model) {
+    struct {
+        model kind;
+        u32 ones, zeros;
+    } cases[] = {
+        {model::i8086, 0xFED7, 0xF002},
+        {model::i80186, 0xFED7, 0xF002},
+        {model::i286, 0x0ED7, 0x0002},
+        {model::i386, 0x7ED7, 0x0002},
+    };
+    // All ones but TF, which would make the PUSHF trap.
+    for (auto& t : cases) {
+        for (u32 v : {0xFEFFu, 0u}) {
+            // PUSH imm16 is not an 8086 instruction: the value comes from AX.
+            load(t.kind, {0x50, 0x9D, 0x9C});
+            s.r[eax] = v;
+            run(3);
+            EXPECT_EQ(stack_word(0), v ? t.ones : t.zeros) << name(t.kind);
+        }
+    }
+    // POPFD on the 80386 sets no bit above 15: not AC (a 486 bit), VM or RF.
+    load(model::i386, {0x66, 0x9D, 0x66, 0x9C});
+    s.r[esp] -= 4;
+    poke(stack_seg, s.r[esp], 0xFFFFFEFF, 4);
+    run(2);
+    EXPECT_EQ(word(stack_seg, s.r[esp]) | word(stack_seg, s.r[esp] + 2) << 16, 0x7ED7u);
+}
+
+TEST_F(machine_fixture, reset_state_per_model) {
+    for (model k : {model::i8086, model::i80186, model::i286, model::i386}) {
+        reset(s, k);
+        EXPECT_EQ(s.seg[cs], 0xF000) << name(k);
+        EXPECT_EQ(s.ip, 0xFFF0u) << name(k);
+        EXPECT_EQ(s.flags, k <= model::i80186 ? 0xF002u : 0x0002u) << name(k);
+        EXPECT_FALSE(s.halted);
+    }
+}
+
+// The 8086 and 80186 push SP as it is after the decrement; later models the
+// value before. PUSH r/m (FF /6) on SP does the same.
+TEST_F(machine_fixture, push_sp_per_model) {
+    for (model k : {model::i8086, model::i80186, model::i286, model::i386}) {
+        for (const std::vector<u8>& code : {std::vector<u8>{0x54}, std::vector<u8>{0xFF, 0xF4}}) {
+            load(k, code);
+            step(s, *m);
+            EXPECT_EQ(s.r[esp], stack_top - 2) << name(k);
+            EXPECT_EQ(stack_word(0), k <= model::i80186 ? stack_top - 2 : stack_top) << name(k);
+        }
+    }
+}
+
+// An instruction a model lacks goes through vector 6 with the IP of its
+// first byte, prefixes included; one the model has does not.
+struct opcode_case {
+    model kind;
+    std::vector<u8> code;
+    bool invalid;
+};
+
+class opcodes : public machine_fixture, public ::testing::WithParamInterface<opcode_case> {};
+
+TEST_P(opcodes, invalid_where_the_model_lacks_them) {
+    const opcode_case& t = GetParam();
+    load(t.kind, t.code);
+    s.r[eax] = 0x0000; // LMSW of AX: PE clear
+    step(s, *m);
+    if (t.invalid)
+        expect_vector(6, code_ip);
+    else
+        expect_no_fault();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    models, opcodes,
+    ::testing::Values(
+        opcode_case{model::i8086, {0x0F, 0xB6, 0xC0}, true}, // no 0F page (nor POP CS)
+        opcode_case{model::i80186, {0x0F, 0xB6, 0xC0}, true},
+        opcode_case{model::i286, {0x0F, 0xB6, 0xC0}, true}, // MOVZX is the 80386's
+        opcode_case{model::i386, {0x0F, 0xB6, 0xC0}, false},
+        opcode_case{model::i8086, {0x60}, true}, // PUSHA is the 80186's
+        opcode_case{model::i80186, {0x60}, false},
+        opcode_case{model::i8086, {0xC1, 0xE0, 0x02}, true}, // SHL r/m, imm8
+        opcode_case{model::i80186, {0xC1, 0xE0, 0x02}, false},
+        opcode_case{model::i8086, {0x6A, 0x01}, true},               // PUSH imm8
+        opcode_case{model::i80186, {0x66, 0x40}, true},              // 66 is no prefix before 80386
+        opcode_case{model::i286, {0x64, 0x40}, true},                // nor 64
+        opcode_case{model::i286, {0x63, 0xC0}, true},                // ARPL: protected mode only
+        opcode_case{model::i286, {0x0F, 0x01, 0xF0}, false},         // LMSW AX, PE clear
+        opcode_case{model::i386, {0x0F, 0x00, 0xC0}, true},          // SLDT in real mode
+        opcode_case{model::i386, {0x0F, 0x02, 0xC0}, true},          // LAR
+        opcode_case{model::i386, {0x0F, 0xA2}, true},                // CPUID is later
+        opcode_case{model::i386, {0x0F, 0xC8}, true},                // BSWAP is the 486's
+        opcode_case{model::i386, {0x0F, 0xB1, 0xC0}, true},          // CMPXCHG likewise
+        opcode_case{model::i386, {0xD6}, true},                      // SALC
+        opcode_case{model::i386, {0x8E, 0xC8}, true},                // MOV CS, AX
+        opcode_case{model::i386, {0xFF, 0xF8}, true},                // FF /7
+        opcode_case{model::i386, {0x8D, 0xC0}, true},                // LEA of a register
+        opcode_case{model::i386, {0x26, 0x66, 0xFF, 0xD8}, true},    // CALL far to a register
+        opcode_case{model::i386, {0x0F, 0xBA, 0xE0, 0x01}, false})); // BT AX, 1
+
+// LMSW that would set PE: the machine has no protected mode.
+TEST_F(machine_fixture, lmsw_setting_protection_is_invalid) {
+    for (model k : {model::i286, model::i386}) {
+        load(k, {0x0F, 0x01, 0xF0});
+        s.r[eax] = 1;
+        step(s, *m);
+        expect_vector(6, code_ip);
+    }
+}
+
+// ---- faults through the table ----
+
+// A divide error: the 8086 and 80186 push the IP after the divide, the 80286
+// and 80386 the divide's own, so that the handler can restart it.
+TEST_F(machine_fixture, divide_error_pushes_ip_per_model) {
+    struct {
+        std::vector<u8> code;
+        u32 ax, dx, bx;
+    } cases[] = {
+        {{0xF6, 0xF3}, 0x1234, 0, 0},           // DIV BL by zero
+        {{0xF6, 0xF3}, 0x1234, 0, 0x12},        // quotient 0x102 > 0xFF
+        {{0xF7, 0xFB}, 0x0000, 0x8000, 0xFFFF}, // IDIV BX: 0x80000000 / -1
+        {{0xD4, 0x00}, 0x0012, 0, 0},           // AAM 0
+    };
+    for (model k : {model::i8086, model::i80186, model::i286, model::i386}) {
+        for (auto& t : cases) {
+            load(k, t.code);
+            s.r[eax] = t.ax;
+            s.r[edx] = t.dx;
+            s.r[ebx] = t.bx;
+            step(s, *m);
+            expect_vector(0, k <= model::i80186 ? code_ip + 2 : code_ip);
+            EXPECT_EQ(s.r[eax], t.ax) << name(k) << ": AX kept";
+        }
+    }
+}
+
+// The most negative quotient: the 8086 refuses it, the later models give it.
+TEST_F(machine_fixture, idiv_most_negative_quotient) {
+    for (model k : {model::i8086, model::i286}) {
+        load(k, {0xF6, 0xFB}); // IDIV BL
+        s.r[eax] = 0xFF80;     // -128
+        s.r[ebx] = 0x01;
+        step(s, *m);
+        if (k == model::i8086) {
+            expect_vector(0, code_ip + 2);
+        } else {
+            expect_no_fault();
+            EXPECT_EQ(s.r[eax], 0x0080u);
+        }
+    }
+}
+
+// A word at offset FFFF: the 8086 takes its high byte from offset 0 of the
+// segment; the 80286 and 80386 fault with 0Dh (0Ch through SS) and push the
+// IP of the instruction.
+TEST_F(machine_fixture, word_at_segment_end) {
+    load(model::i8086, {0xA1, 0xFF, 0xFF}); // MOV AX, [FFFF]
+    at(data_seg, 0xFFFF) = 0x34;
+    at(data_seg, 0x0000) = 0x12;
+    step(s, *m);
+    expect_no_fault();
+    EXPECT_EQ(s.r[eax], 0x1234u);
+
+    for (model k : {model::i286, model::i386}) {
+        load(k, {0xA1, 0xFF, 0xFF});
+        step(s, *m);
+        expect_vector(13, code_ip);
+
+        load(k, {0x36, 0xA3, 0xFF, 0xFF}); // MOV SS:[FFFF], AX
+        step(s, *m);
+        expect_vector(12, code_ip);
+        EXPECT_EQ(at(stack_seg, 0xFFFF), 0) << "nothing written";
+
+        load(k, {0x50}); // PUSH AX with SP = 1
+        s.r[esp] = 1;
+        step(s, *m);
+        EXPECT_EQ(s.ip, 12u) << name(k);
+    }
+    // A byte at FFFF is within the segment.
+    load(model::i386, {0xA0, 0xFF, 0xFF});
+    step(s, *m);
+    expect_no_fault();
+}
+
+// On the 80386 a 32-bit effective address above FFFF faults likewise.
+TEST_F(machine_fixture, address_beyond_segment_on_80386) {
+    load(model::i386, {0x67, 0x8B, 0x00}); // MOV AX, [EAX]
+    s.r[eax] = 0x10000;
+    step(s, *m);
+    expect_vector(13, code_ip);
+    EXPECT_EQ(s.r[eax], 0x10000u);
+
+    load(model::i386, {0x67, 0x8B, 0x04, 0x24}); // MOV AX, [ESP]: SS
+    s.r[esp] = 0x10000 | 0x0800;
+    step(s, *m);
+    EXPECT_EQ(s.ip, 12u);
+}
+
+TEST_F(machine_fixture, software_interrupts_and_bound) {
+    struct {
+        model kind;
+        std::vector<u8> code;
+        u32 flags;
+        u32 vector, pushed_ip; // 0 for none
+    } cases[] = {
+        {model::i8086, {0xCD, 0x21}, 0, 0x21, code_ip + 2},
+        {model::i8086, {0xCC}, 0, 3, code_ip + 1},
+        {model::i8086, {0xCE}, overflow, 4, code_ip + 1}, // INTO with OF
+        {model::i8086, {0xCE}, 0, 0, 0},                  // and without
+        {model::i80186, {0x62, 0x07}, 0, 5, code_ip},     // BOUND AX, [BX]: 5 < 6
+        {model::i386, {0x62, 0x47, 0x00}, 0, 5, code_ip},
+    };
+    for (auto& t : cases) {
+        load(t.kind, t.code);
+        s.flags |= t.flags | (t.vector ? u32(interrupt | trap) : 0u);
+        s.r[eax] = 5;
+        poke(data_seg, 0, 6, 2); // bounds 6..8
+        poke(data_seg, 2, 8, 2);
+        step(s, *m);
+        if (t.vector == 0) {
+            expect_no_fault();
+            continue;
+        }
+        expect_vector(t.vector, t.pushed_ip);
+        EXPECT_EQ(s.flags & (interrupt | trap), 0u) << "IF and TF cleared";
+        EXPECT_NE(stack_word(2) & (interrupt | trap), 0u) << "pushed FLAGS as they were";
+    }
+    // Within the bounds (signed, both included) BOUND does nothing; above
+    // them it faults too.
+    for (u32 index : {6u, 8u, 9u, 0xFFFFu}) {
+        load(model::i80186, {0x62, 0x07});
+        s.r[eax] = index;
+        poke(data_seg, 0, 6, 2);
+        poke(data_seg, 2, 8, 2);
+        step(s, *m);
+        if (index == 6 || index == 8)
+            expect_no_fault();
+        else
+            expect_vector(5, code_ip);
+    }
+}
+
+// With TF set, an instruction is followed by INT 1 with the next IP.
+TEST_F(machine_fixture, single_step_trap) {
+    load(model::i8086, {0x40, 0x40});
+    s.flags |= trap;
+    step(s, *m);
+    EXPECT_EQ(s.r[eax], 1u);
+    expect_vector(1, code_ip + 1);
+    EXPECT_EQ(s.flags & trap, 0u);
+}
+
+// The 80386 takes no instruction of more than 15 bytes; the older models end
+// a step in a long run of prefixes, so a segment of them cannot hold the host.
+TEST_F(machine_fixture, run_of_prefixes) {
+    load(model::i386, {});
+    std::memset(&at(code_seg, code_ip), 0x26, 16);
+    at(code_seg, code_ip + 16) = 0x90;
+    step(s, *m);
+    expect_vector(13, code_ip);
+
+    load(model::i8086, {});
+    std::memset(&at(code_seg, 0), 0x26, 0x10000);
+    for (int i = 0; i < 10000; ++i)
+        step(s, *m);
+    EXPECT_EQ(s.seg[cs], code_seg);
+}
+
+// ---- 32-bit addressing ----
+
+struct address_case {
+    std::vector<u8> code; // 67 66 8D ...: LEA EAX, ...
+    u32 ea;
+};
+
+class addressing : public machine_fixture, public ::testing::WithParamInterface<address_case> {};
+
+TEST_P(addressing, lea_with_sib) {
+    const address_case& t = GetParam();
+    load(model::i386, t.code);
+    s.r[ecx] = 0x100;
+    s.r[edx] = 0x20;
+    s.r[ebx] = 0x3000;
+    s.r[ebp] = 0x40000;
+    s.r[esi] = 0x5;
+    s.r[esp] = 0x600;
+    step(s, *m);
+    expect_no_fault();
+    EXPECT_EQ(s.r[eax], t.ea);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sib, addressing,
+    ::testing::Values(
+        address_case{{0x66, 0x67, 0x8D, 0x04, 0x8B}, 0x3400},       // [EBX+ECX*4]
+        address_case{{0x66, 0x67, 0x8D, 0x44, 0xD3, 0x10}, 0x3110}, // [EBX+EDX*8+10]
+        address_case{{0x66, 0x67, 0x8D, 0x44, 0x24, 0xFC}, 0x5FC},  // [ESP-4]
+        address_case{{0x66, 0x67, 0x8D, 0x04, 0x25, 0x78, 0x56, 0x34, 0x12},
+                     0x12345678},                                           // [disp32]
+        address_case{{0x66, 0x67, 0x8D, 0x04, 0x4D, 0x10, 0, 0, 0}, 0x210}, // [ECX*2+disp32]
+        address_case{{0x66, 0x67, 0x8D, 0x44, 0x35, 0x01}, 0x40006},        // [EBP+ESI+1]
+        address_case{{0x66, 0x67, 0x8D, 0x05, 0x00, 0x10, 0, 0}, 0x1000},   // mod 0 rm 5: disp32
+        address_case{{0x66, 0x67, 0x8D, 0x46, 0xFF}, 0x4},                  // [ESI-1]
+        address_case{{0x67, 0x8D, 0x04, 0x8B}, 0x3400}));                   // 16-bit LEA
+
+// EBP and ESP as a base take SS; an index alone DS; an override wins.
+TEST_F(machine_fixture, default_segment_of_32_bit_addresses) {
+    struct {
+        std::vector<u8> code;
+        u32 seg;
+    } cases[] = {
+        {{0x67, 0x8A, 0x04, 0x24}, stack_seg},    // MOV AL, [ESP]
+        {{0x67, 0x8A, 0x45, 0x00}, stack_seg},    // MOV AL, [EBP+0]
+        {{0x67, 0x8A, 0x04, 0x2B}, data_seg},     // [EBX+EBP]: EBX is the base
+        {{0x67, 0x8A, 0x04, 0x1C}, stack_seg},    // [ESP+EBX]
+        {{0x67, 0x8A, 0x04, 0x23}, data_seg},     // [EBX] (index 4: none)
+        {{0x67, 0x64, 0x8A, 0x04, 0x24}, 0x5000}, // FS:[ESP]
+        {{0x65, 0x67, 0x8A, 0x45, 0x00}, 0x6000}, // GS:[EBP]
+    };
+    for (auto& t : cases) {
+        load(model::i386, t.code);
+        s.seg[fs] = 0x5000;
+        s.seg[gs] = 0x6000;
+        s.r[esp] = 0x10;
+        s.r[ebp] = 0x10;
+        s.r[ebx] = 0;
+        for (u32 seg : {stack_seg, data_seg, 0x5000u, 0x6000u})
+            at(seg, 0x10) = u8(seg >> 12);
+        at(data_seg, 0) = 0x03;
+        step(s, *m);
+        expect_no_fault();
+        EXPECT_EQ(s.r[eax] & 0xFF, t.seg >> 12) << "case " << (&t - cases);
+    }
+}
+
+// ---- the 0F page ----
+
+TEST_F(machine_fixture, movzx_movsx_setcc_jcc) {
+    struct {
+        std::vector<u8> code;
+        u32 eax_in, flags_in, eax_out, ip_out;
+    } cases[] = {
+        {{0x66, 0x0F, 0xB6, 0xC4}, 0x8180, 0, 0x81, 4},           // MOVZX EAX, AH
+        {{0x66, 0x0F, 0xBE, 0xC0}, 0x80, 0, 0xFFFFFF80, 4},       // MOVSX EAX, AL
+        {{0x66, 0x0F, 0xBF, 0xC0}, 0x7FFF8000, 0, 0xFFFF8000, 4}, // MOVSX EAX, AX
+        {{0x0F, 0xB7, 0xC0}, 0xFFFF1234, 0, 0xFFFF1234, 3},       // MOVZX AX, AX
+        {{0x0F, 0x94, 0xC0}, 0xFF, zero, 0x01, 3},                // SETZ AL
+        {{0x0F, 0x9C, 0xC0}, 0xFF, sign, 0x01, 3},                // SETL: SF != OF
+        {{0x0F, 0x9F, 0xC0}, 0xFF, sign | overflow, 0x01, 3},     // SETG
+        {{0x0F, 0x97, 0xC0}, 0xFF, carry, 0x00, 3},               // SETA
+        {{0x0F, 0x84, 0x00, 0x10}, 0, zero, 0, 0x1004},           // JZ rel16
+        {{0x0F, 0x85, 0x00, 0x10}, 0, zero, 0, 4},                // JNZ not taken
+        {{0x0F, 0x8C, 0xFC, 0xFF}, 0, overflow, 0, 0},            // JL back
+    };
+    for (auto& t : cases) {
+        load(model::i386, t.code);
+        s.r[eax] = t.eax_in;
+        s.flags |= t.flags_in;
+        step(s, *m);
+        expect_no_fault();
+        EXPECT_EQ(s.r[eax], t.eax_out) << "case " << (&t - cases);
+        EXPECT_EQ(s.ip, code_ip + t.ip_out) << "case " << (&t - cases);
+    }
+}
+
+// BT BTS BTR BTC: CF is the bit; a register's bit number reaches memory
+// beyond the operand, either way; an immediate stays within it.
+TEST_F(machine_fixture, bit_tests) {
+    struct {
+        std::vector<u8> code;
+        u32 bit;  // in CX (ECX)
+        u32 addr; // the word changed
+        u32 before, after;
+        bool cf;
+    } cases[] = {
+        {{0x0F, 0xA3, 0x0F}, 3, 0x20, 0x0008, 0x0008, true},         // BT [BX], CX
+        {{0x0F, 0xAB, 0x0F}, 17, 0x22, 0x0000, 0x0002, false},       // BTS: 2 bytes on
+        {{0x0F, 0xB3, 0x0F}, u32(-1), 0x1E, 0x8000, 0x0000, true},   // BTR: bit -1 is before
+        {{0x0F, 0xBB, 0x0F}, 0x20, 0x24, 0x0001, 0x0000, true},      // BTC
+        {{0x66, 0x0F, 0xAB, 0x0F}, 33, 0x24, 0x0000, 0x0002, false}, // BTS dword
+        {{0x0F, 0xBA, 0x2F, 0x11}, 0, 0x20, 0x0000, 0x0002, false},  // BTS [BX], 17: bit 1
+    };
+    for (auto& t : cases) {
+        load(model::i386, t.code);
+        s.r[ebx] = 0x20;
+        s.r[ecx] = t.bit;
+        poke(data_seg, t.addr, t.before, 2);
+        step(s, *m);
+        expect_no_fault();
+        u32 i = u32(&t - cases);
+        EXPECT_EQ(word(data_seg, t.addr), t.after) << "case " << i;
+        EXPECT_EQ((s.flags & carry) != 0, t.cf) << "case " << i;
+    }
+}
+
+TEST_F(machine_fixture, bsf_bsr_shld_shrd_imul) {
+    struct {
+        std::vector<u8> code;
+        u32 eax, edx, ecx;
+        u32 eax_out;
+        u32 flags_mask, flags_out;
+    } cases[] = {
+        {{0x66, 0x0F, 0xBC, 0xC2}, 7, 0x00F00, 0, 8, zero, 0},     // BSF EAX, EDX
+        {{0x66, 0x0F, 0xBD, 0xC2}, 7, 0x80000001, 0, 31, zero, 0}, // BSR
+        {{0x66, 0x0F, 0xBC, 0xC2}, 7, 0, 0, 7, zero, zero},        // zero: dest kept
+        {{0x66, 0x0F, 0xA4, 0xD0, 0x04}, 0x12345678, 0x9ABCDEF0, 0, 0x23456789, carry, carry},
+        {{0x66, 0x0F, 0xAD, 0xD0}, 0x12345680, 0x9ABCDEF0, 8, 0xF0123456, carry, carry},
+        {{0x0F, 0xA5, 0xD0}, 0x8001, 0x4000, 1, 0x0002, carry | overflow, carry | overflow},
+        {{0x66, 0x0F, 0xAF, 0xC2}, 0x10000, 0x10000, 0, 0, carry | overflow, carry | overflow},
+        {{0x66, 0x0F, 0xAF, 0xC2}, u32(-3), 7, 0, u32(-21), carry | overflow, 0},
+        {{0x6B, 0xC2, 0xFD}, 0, 0x4000, 0, 0x4000, carry | overflow, carry | overflow},
+    };
+    for (auto& t : cases) {
+        load(model::i386, t.code);
+        s.r[eax] = t.eax;
+        s.r[edx] = t.edx;
+        s.r[ecx] = t.ecx;
+        step(s, *m);
+        expect_no_fault();
+        u32 i = u32(&t - cases);
+        EXPECT_EQ(s.r[eax], t.eax_out) << "case " << i << std::hex << " got " << s.r[eax];
+        EXPECT_EQ(s.flags & t.flags_mask, t.flags_out) << "case " << i;
+    }
+}
+
+TEST_F(machine_fixture, far_pointers_and_fs_gs) {
+    load(model::i386,
+         {0x0F, 0xB4, 0x07, 0x0F, 0xB5, 0x0F, 0x0F, 0xB2, 0x17, 0x0F, 0xA0, 0x0F, 0xA9});
+    poke(data_seg, 0, 0x5678, 2);
+    poke(data_seg, 2, 0x4000, 2);
+    run(5);
+    expect_no_fault();
+    EXPECT_EQ(s.r[eax] & 0xFFFF, 0x5678u); // LFS AX
+    EXPECT_EQ(s.r[ecx] & 0xFFFF, 0x5678u); // LGS CX
+    EXPECT_EQ(s.r[edx] & 0xFFFF, 0x5678u); // LSS DX
+    EXPECT_EQ(s.seg[fs], 0x4000);
+    EXPECT_EQ(s.seg[ss], 0x4000);
+    EXPECT_EQ(s.seg[gs], 0x4000); // PUSH FS, POP GS
+}
+
+// ---- flow with 66: 32-bit near and far returns, IRETD ----
+
+TEST_F(machine_fixture, calls_and_returns_with_66) {
+    // CALL rel32; at the target RET with 66 pops a dword.
+    load(model::i386, {0x66, 0xE8, 0x10, 0x00, 0x00, 0x00});
+    at(code_seg, code_ip + 0x16) = 0x66;
+    at(code_seg, code_ip + 0x17) = 0xC3;
+    step(s, *m);
+    EXPECT_EQ(s.ip, code_ip + 0x16);
+    EXPECT_EQ(s.r[esp], stack_top - 4);
+    step(s, *m);
+    EXPECT_EQ(s.ip, code_ip + 6);
+    EXPECT_EQ(s.r[esp], stack_top);
+
+    // CALL far 16:32, RETF with 66.
+    load(model::i386, {0x66, 0x9A, 0x00, 0x02, 0x00, 0x00, 0x00, 0x11});
+    at(0x1100, 0x200) = 0x66;
+    at(0x1100, 0x201) = 0xCB;
+    step(s, *m);
+    EXPECT_EQ(s.seg[cs], 0x1100);
+    EXPECT_EQ(s.ip, 0x200u);
+    EXPECT_EQ(s.r[esp], stack_top - 8);
+    step(s, *m);
+    EXPECT_EQ(s.seg[cs], code_seg);
+    EXPECT_EQ(s.ip, code_ip + 8);
+
+    // IRETD pops EIP, CS and EFLAGS as dwords.
+    load(model::i386, {0x66, 0xCF});
+    s.r[esp] -= 12;
+    poke(stack_seg, s.r[esp], 0x0300, 4);
+    poke(stack_seg, s.r[esp] + 4, 0x1200, 4);
+    poke(stack_seg, s.r[esp] + 8, 0x00000801, 4);
+    step(s, *m);
+    EXPECT_EQ(s.seg[cs], 0x1200);
+    EXPECT_EQ(s.ip, 0x300u);
+    EXPECT_EQ(s.flags, 0x0803u);
+    EXPECT_EQ(s.r[esp], stack_top);
+
+    // A 32-bit near jump beyond the segment faults.
+    load(model::i386, {0x66, 0xE9, 0x00, 0x00, 0x01, 0x00});
+    step(s, *m);
+    expect_vector(13, code_ip);
+}
+
+TEST_F(machine_fixture, pusha_popa_enter_leave) {
+    load(model::i386, {0x66, 0x60, 0x66, 0x61, 0xC8, 0x08, 0x00, 0x02, 0xC9});
+    for (u32 r = 0; r < 8; ++r)
+        if (r != esp)
+            s.r[r] = 0x11111111 * (r + 1);
+    step(s, *m); // PUSHAD
+    EXPECT_EQ(s.r[esp], stack_top - 32);
+    EXPECT_EQ(word(stack_seg, stack_top - 4), 0x1111u);    // EAX first
+    EXPECT_EQ(word(stack_seg, stack_top - 20), stack_top); // ESP as it was
+    s.r[eax] = 0;
+    step(s, *m); // POPAD
+    EXPECT_EQ(s.r[eax], 0x11111111u);
+    EXPECT_EQ(s.r[esp], stack_top);
+    s.r[ebp] = 0x0800;
+    poke(stack_seg, 0x07FE, 0xBEEF, 2);
+    step(s, *m); // ENTER 8, 2
+    EXPECT_EQ(s.r[ebp], stack_top - 2);
+    EXPECT_EQ(word(stack_seg, stack_top - 2), 0x0800u); // old BP
+    EXPECT_EQ(word(stack_seg, stack_top - 4), 0xBEEFu); // the outer frame's pointer
+    EXPECT_EQ(word(stack_seg, stack_top - 6), stack_top - 2);
+    EXPECT_EQ(s.r[esp], stack_top - 6 - 8);
+    step(s, *m); // LEAVE
+    EXPECT_EQ(s.r[ebp], 0x0800u);
+    EXPECT_EQ(s.r[esp], stack_top);
+}
+
+// ---- strings ----
+
+TEST_F(machine_fixture, repeated_strings) {
+    // REP MOVSB, forwards.
+    load(model::i8086, {0xF3, 0xA4});
+    for (u32 i = 0; i < 5; ++i)
+        at(data_seg, 0x10 + i) = u8('a' + i);
+    s.r[esi] = 0x10;
+    s.r[edi] = 0x40;
+    s.r[ecx] = 5;
+    step(s, *m);
+    EXPECT_EQ(std::memcmp(&at(data_seg, 0x40), "abcde", 5), 0);
+    EXPECT_EQ(s.r[ecx], 0u);
+    EXPECT_EQ(s.r[edi], 0x45u);
+    EXPECT_EQ(s.ip, code_ip + 2);
+
+    // REPNE SCASB stops at the match, with ZF set and CX counting it.
+    load(model::i8086, {0xF2, 0xAE});
+    std::memcpy(&at(data_seg, 0x40), "hello", 5);
+    s.r[eax] = 'l';
+    s.r[edi] = 0x40;
+    s.r[ecx] = 10;
+    step(s, *m);
+    EXPECT_EQ(s.r[edi], 0x43u);
+    EXPECT_EQ(s.r[ecx], 7u);
+    EXPECT_TRUE(s.flags & zero);
+
+    // REPE CMPSW backwards stops at the first difference.
+    load(model::i286, {0xFD, 0xF3, 0xA7});
+    poke(data_seg, 0x20, 0x1111, 2);
+    poke(data_seg, 0x22, 0x2222, 2);
+    poke(data_seg, 0x50, 0x1110, 2);
+    poke(data_seg, 0x52, 0x2222, 2);
+    s.r[esi] = 0x22;
+    s.r[edi] = 0x52;
+    s.r[ecx] = 5;
+    run(2);
+    EXPECT_EQ(s.r[ecx], 3u);
+    EXPECT_EQ(s.r[esi], 0x1Eu);
+    EXPECT_FALSE(s.flags & zero);
+
+    // STOSD with 32-bit addressing: EDI and ECX.
+    load(model::i386, {0xF3, 0x66, 0x67, 0xAB});
+    s.r[eax] = 0xDEADBEEF;
+    s.r[edi] = 0x100;
+    s.r[ecx] = 0x2;
+    step(s, *m);
+    EXPECT_EQ(word(data_seg, 0x104) | word(data_seg, 0x106) << 16, 0xDEADBEEFu);
+    EXPECT_EQ(s.r[edi], 0x108u);
+    EXPECT_EQ(s.r[ecx], 0u);
+}
+
+// LOOP counts ECX under 67; JCXZ tests it.
+TEST_F(machine_fixture, loop_with_address_size) {
+    load(model::i386, {0x67, 0xE2, 0xFD});
+    s.r[ecx] = 0x10001;
+    step(s, *m);
+    EXPECT_EQ(s.r[ecx], 0x10000u);
+    EXPECT_EQ(s.ip, code_ip); // taken
+    load(model::i386, {0xE2, 0xFE});
+    s.r[ecx] = 0x10001;
+    step(s, *m);
+    EXPECT_EQ(s.r[ecx], 0x10000u);
+    EXPECT_EQ(s.ip, code_ip + 2); // CX reached 0
+    load(model::i386, {0x67, 0xE3, 0x10});
+    s.r[ecx] = 0x10000;
+    step(s, *m);
+    EXPECT_EQ(s.ip, code_ip + 3); // ECX is not 0
+}
+
+// ---- decimal ----
+
+TEST_F(machine_fixture, decimal_adjust) {
+    struct {
+        model kind;
+        u8 op;
+        u32 ax, flags_in, ax_out, flags_mask, flags_out;
+    } cases[] = {
+        {model::i386, 0x27, 0x0F, 0, 0x15, carry | adjust, adjust}, // DAA
+        {model::i386, 0x27, 0x9A, 0, 0x00, carry | adjust | zero, carry | adjust | zero},
+        {model::i386, 0x2F, 0x0F, 0, 0x09, carry | adjust, adjust}, // DAS
+        {model::i386, 0x2F, 0x00, carry, 0xA0, carry, carry},
+        {model::i8086, 0x37, 0x00FF, 0, 0x0105, carry | adjust, carry | adjust}, // AAA
+        {model::i386, 0x37, 0x00FF, 0, 0x0205, carry | adjust, carry | adjust},  // AX + 106h
+        {model::i386, 0x3F, 0x0200, adjust, 0x010A, carry, carry},               // AAS
+    };
+    for (auto& t : cases) {
+        load(t.kind, {t.op});
+        s.r[eax] = t.ax;
+        s.flags |= t.flags_in;
+        step(s, *m);
+        u32 i = u32(&t - cases);
+        EXPECT_EQ(s.r[eax], t.ax_out) << "case " << i << std::hex << " " << s.r[eax];
+        EXPECT_EQ(s.flags & t.flags_mask, t.flags_out) << "case " << i;
+    }
+    load(model::i8086, {0xD4, 0x0A, 0xD5, 0x0A}); // AAM, AAD
+    s.r[eax] = 0x3F;
+    step(s, *m);
+    EXPECT_EQ(s.r[eax], 0x0603u);
+    step(s, *m);
+    EXPECT_EQ(s.r[eax], 0x003Fu);
+}
+
+// ---- memory ----
+
+// Writes into the ROM are lost; linear addresses wrap at 1 MiB.
+TEST_F(machine_fixture, rom_and_wrap) {
+    load(model::i8086, {0xA3, 0x00, 0x00, 0xA3, 0x20, 0x00});
+    s.r[eax] = 0xABCD;
+    s.seg[ds] = 0xF000;
+    step(s, *m);
+    EXPECT_EQ(word(0xF000, 0), 0u);
+    s.seg[ds] = 0xFFFF; // FFFF:0020 is 0000:0010
+    step(s, *m);
+    EXPECT_EQ(word(0, 0x10), 0xABCDu);
+}
+
+TEST_F(machine_fixture, io_reads_all_ones_and_hlt_stops) {
+    load(model::i386, {0xE4, 0x60, 0x66, 0xED, 0xE6, 0x20, 0xF4});
+    EXPECT_TRUE(step(s, *m));
+    EXPECT_EQ(s.r[eax], 0xFFu);
+    EXPECT_TRUE(step(s, *m));
+    EXPECT_EQ(s.r[eax], 0xFFFFFFFFu);
+    EXPECT_TRUE(step(s, *m));
+    EXPECT_FALSE(step(s, *m));
+    EXPECT_TRUE(s.halted);
+    u32 ip = s.ip;
+    EXPECT_FALSE(step(s, *m));
+    EXPECT_EQ(s.ip, ip);
+}
+
+// Coprocessor instructions: INT 7 on the 80286 and 80386; the older
+// processors skip them with their operand.
+TEST_F(machine_fixture, escape_without_coprocessor) {
+    for (model k : {model::i8086, model::i80186, model::i286, model::i386}) {
+        load(k, {0xD9, 0x46, 0x02}); // FLD dword [BP+2]
+        step(s, *m);
+        if (k >= model::i286) {
+            expect_vector(7, code_ip);
+        } else {
+            expect_no_fault();
+            EXPECT_EQ(s.ip, code_ip + 3);
+        }
+    }
+}
+
+// Whatever the bytes, a step returns, and nothing is written at or above
+// the ROM.
+TEST_F(machine_fixture, random_bytes_never_hold_the_host) {
+    std::mt19937 random(1);
+    for (model k : {model::i8086, model::i80186, model::i286, model::i386}) {
+        load(k, {});
+        for (u32 a = 0x400; a < 0xF0000; ++a)
+            m->bytes[a] = u8(random());
+        for (u32 a = 0xF0000; a < 0x100000; ++a)
+            m->bytes[a] = 0x5A;
+        for (int i = 0; i < 200000; ++i) {
+            if (!step(s, *m)) {
+                s.halted = false;
+                s.ip = random() & 0xFFFF;
+            }
+        }
+        u32 changed = 0;
+        for (u32 a = 0xF0000; a < 0x100000; ++a)
+            changed += m->bytes[a] != 0x5A;
+        EXPECT_EQ(changed, 0u) << name(k);
+        EXPECT_LE(s.ip, 0xFFFFu) << name(k);
+    }
+}
+
+} // namespace
