@@ -73,11 +73,18 @@ BENCH_RUNS ?= 5
 bench-web: web
 	node bench/web_load.mjs --runs $(BENCH_RUNS) $(BUILD)/web
 
-# Static checks over src/: clang-tidy, with the host's compile commands and
-# the DOS and Windows backends' own flags, and cppcheck. clang takes the C++
-# headers of the mingw-w64 compiler from the directories that compiler names.
+# Static checks over src/ and machine/: clang-tidy, with the host's compile
+# commands and the DOS, Windows and wasm32 builds' own flags, and cppcheck.
+# clang takes the C++ headers of the mingw-w64 compiler from the directories
+# that compiler names. The machine but its native face is also built
+# freestanding for wasm32, with no C++ library: cppcheck's advice to use the
+# standard algorithms cannot be taken there.
 MINGW_CXX_HEADERS = $(shell x86_64-w64-mingw32-g++ -xc++ -E -v /dev/null 2>&1 | \
                       sed -n 's/^ \(.*include\/c++.*\)/-isystem \1/p')
+WASM_CXX_FLAGS = --target=wasm32 -std=c++20 -ffreestanding -nostdlib -fno-exceptions -fno-rtti \
+                 -mbulk-memory -fvisibility=hidden -Wall -Wextra -Wconversion -Wsign-conversion
+CPPCHECK = cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability \
+           --inline-suppr --suppress=missingIncludeSystem --std=c++20
 check: setup
 	cmake -S . -B $(BUILD)-check -DBOAM_DOS=OFF -DBUILD_TESTING=OFF >/dev/null
 	clang-tidy -p $(BUILD)-check --quiet src/boam/*.cpp src/duv/*.cpp \
@@ -85,8 +92,13 @@ check: setup
 	clang-tidy --quiet src/platform/dos/platform.cpp -- -std=c++20 -m16 -ffreestanding -Isrc
 	clang-tidy --quiet src/platform/windows/*.cpp -- -std=c++20 --target=x86_64-w64-mingw32 \
 	      -ffreestanding -Isrc $(MINGW_CXX_HEADERS)
-	cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability \
-	      --inline-suppr --suppress=missingIncludeSystem --std=c++20 -Isrc src
+	clang-tidy -p $(BUILD)-check --quiet machine/cpu/*.cpp machine/dos/*.cpp \
+	      machine/screen/*.cpp machine/native/*.cpp
+	clang-tidy --quiet machine/wasm/face.cpp -- $(WASM_CXX_FLAGS) -I.
+	$(CPPCHECK) -Isrc src
+	$(CPPCHECK) --suppress='useStlAlgorithm:machine/cpu/*' --suppress='useStlAlgorithm:machine/dos/*' \
+	      --suppress='useStlAlgorithm:machine/screen/*' --suppress='useStlAlgorithm:machine/wasm/*' \
+	      -I. machine
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-*

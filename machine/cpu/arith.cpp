@@ -11,8 +11,9 @@ namespace {
 // the high half, as an 8086 leaves them.
 void multiply_flags(state& s, u32 high, bool wide, u32 size) {
     u32 f = szp(high, size);
-    if (wide)
+    if (wide) {
         f |= carry | overflow;
+    }
     set_status(s, f, status_flags);
 }
 
@@ -65,7 +66,8 @@ void divide(context& c, u32 v, u32 size, bool is_signed) {
         divide_error(c);
         return;
     }
-    u64 q, r;
+    u64 q = 0;
+    u64 r = 0;
     if (is_signed) {
         // The dividend as a signed number of twice the operand size.
         i64 sn = size == 4 ? i64(n) : i64(n << (64 - 2 * bits)) >> (64 - 2 * bits);
@@ -121,7 +123,7 @@ void decimal_adjust(context& c, u32 op) {
             r &= 0xFF;
         }
         // The 8086 compares with 9F rather than 99 when AF was set.
-        if (al > (af && s.kind == model::i8086 ? 0x9Fu : 0x99u) || cf) {
+        if (al > (af && s.kind == model::i8086 ? 0x9FU : 0x99U) || cf != 0) {
             r = (up ? r + 0x60 : r - 0x60) & 0xFF;
             f |= carry;
         } else {
@@ -129,8 +131,9 @@ void decimal_adjust(context& c, u32 op) {
         }
         // OF, undefined, as an 8086 leaves it: the sign changed the way an
         // addition (a subtraction) overflows.
-        if ((up ? ~al & r : al & ~r) & 0x80)
+        if (((up ? ~al & r : al & ~r) & 0x80) != 0) {
             f |= overflow;
+        }
         set_status(s, f | szp(r, 1), status_flags);
         set_reg(s, eax, 1, r);
         break;
@@ -142,10 +145,11 @@ void decimal_adjust(context& c, u32 op) {
         if (low) {
             // The 80286 and later carry from AL into AH in AAA; the 8086
             // adds to each byte alone.
-            if (up && s.kind >= model::i286)
+            if (up && s.kind >= model::i286) {
                 ax += 0x106;
-            else
+            } else {
                 ax = (((ah + (up ? 1 : 0xFF)) & 0xFF) << 8) | ((al + (up ? 6 : 0xFA)) & 0xFF);
+            }
         }
         // The 8086 takes the other flags from adding 6 to AL (or 0).
         alu(s, up ? 0 : 5, al, low ? 6 : 0, 1);

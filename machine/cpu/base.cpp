@@ -13,35 +13,39 @@ namespace {
 // are prefixes from the 80386 on: none of them has a case below. Nor have
 // SALC (D6) and the undocumented INT 1 (F1).
 bool known(const state& s, u32 op) {
-    if ((op >= 0x60 && op <= 0x6F) || op == 0xC0 || op == 0xC1 || op == 0xC8 || op == 0xC9)
+    if ((op >= 0x60 && op <= 0x6F) || op == 0xC0 || op == 0xC1 || op == 0xC8 || op == 0xC9) {
         return s.kind != model::i8086;
+    }
     return true;
 }
 
 void group1(context& c, u32 op) {
-    u32 size = (op & 1) ? c.opsize : 1;
+    u32 size = (op & 1) != 0 ? c.opsize : 1;
     decode_modrm(c);
     u32 a = get_rm(c, size);
     u32 b = op == 0x81 ? fetch(c, size) : u32(i32(i8(fetch8(c)))) & size_mask(size);
     u32 r = alu(c.s, c.reg, a, b, size);
-    if (c.reg != 7)
+    if (c.reg != 7) {
         set_rm(c, size, r);
+    }
 }
 
 void group2(context& c, u32 op) {
-    u32 size = (op & 1) ? c.opsize : 1;
+    u32 size = (op & 1) != 0 ? c.opsize : 1;
     decode_modrm(c);
     u32 v = get_rm(c, size);
     u32 count = op < 0xD0 ? fetch8(c) : op < 0xD2 ? 1 : c.s.r[ecx] & 0xFF;
     // The 80186 and later use the count's five low bits, the 8086 all of CL.
-    if (c.s.kind != model::i8086)
+    if (c.s.kind != model::i8086) {
         count &= 31;
-    if (count != 0)
+    }
+    if (count != 0) {
         set_rm(c, size, shift(c.s, c.reg, v, count, size));
+    }
 }
 
 void group3(context& c, u32 op) {
-    u32 size = (op & 1) ? c.opsize : 1;
+    u32 size = (op & 1) != 0 ? c.opsize : 1;
     decode_modrm(c);
     u32 v = get_rm(c, size);
     switch (c.reg) {
@@ -100,8 +104,9 @@ void group5(context& c, u32 op) {
         break;
     default:
         // PUSH SP as the model pushes it (see 54).
-        if (c.mod == 3 && c.rm == esp && s.kind <= model::i80186)
+        if (c.mod == 3 && c.rm == esp && s.kind <= model::i80186) {
             v -= 2;
+        }
         push(c, v, size);
         break;
     }
@@ -109,13 +114,14 @@ void group5(context& c, u32 op) {
 
 void alu_form(context& c, u32 op) {
     u32 form = op & 7;
-    u32 size = (op & 1) ? c.opsize : 1;
+    u32 size = (op & 1) != 0 ? c.opsize : 1;
     u32 kind = op >> 3;
     if (form >= 4) {
         u32 a = get_reg(c.s, eax, size);
         u32 r = alu(c.s, kind, a, fetch(c, size), size);
-        if (kind != 7)
+        if (kind != 7) {
             set_reg(c.s, eax, size, r);
+        }
         return;
     }
     decode_modrm(c);
@@ -123,12 +129,14 @@ void alu_form(context& c, u32 op) {
     u32 b = get_reg(c.s, c.reg, size);
     if (form < 2) {
         u32 r = alu(c.s, kind, a, b, size);
-        if (kind != 7)
+        if (kind != 7) {
             set_rm(c, size, r);
+        }
     } else {
         u32 r = alu(c.s, kind, b, a, size);
-        if (kind != 7)
+        if (kind != 7) {
             set_reg(c.s, c.reg, size, r);
+        }
     }
 }
 
@@ -141,8 +149,9 @@ void load_far(context& c, u32 segreg) {
     }
     u32 off = read(c, c.ea_seg, c.ea, c.opsize);
     u32 sel = read(c, c.ea_seg, c.ea + c.opsize, 2);
-    if (c.fault != no_fault)
+    if (c.fault != no_fault) {
         return;
+    }
     set_reg(c.s, c.reg, c.opsize, off);
     c.s.seg[segreg] = u16(sel);
 }
@@ -159,8 +168,9 @@ void enter(context& c) {
         bp = (bp - size) & 0xFFFF;
         push(c, read(c, ss, bp, size), size);
     }
-    if (level > 0)
+    if (level > 0) {
         push(c, frame_ptr, size);
+    }
     set_reg(s, ebp, size, frame_ptr);
     set_reg(s, esp, 2, (s.r[esp] - frame) & 0xFFFF);
 }
@@ -182,7 +192,7 @@ void execute_base(context& c, u32 op) {
         alu_form(c, op);
         return;
     }
-    u32 size = (op & 1) ? c.opsize : 1;
+    u32 size = (op & 1) != 0 ? c.opsize : 1;
     switch (op) {
     case 0x06:
     case 0x0E:
@@ -247,15 +257,17 @@ void execute_base(context& c, u32 op) {
     }
     case 0x60: {
         u32 sp = s.r[esp];
-        for (u32 r = 0; r < 8; ++r)
+        for (u32 r = 0; r < 8; ++r) {
             push(c, r == esp ? sp : s.r[r], c.opsize);
+        }
         break;
     }
     case 0x61:
         for (u32 r = 8; r-- > 0;) {
             u32 v = pop(c, c.opsize);
-            if (r != esp)
+            if (r != esp) {
                 set_reg(s, r, c.opsize, v);
+            }
         }
         break;
     case 0x62: {
@@ -267,8 +279,9 @@ void execute_base(context& c, u32 op) {
         i64 index = signed_value(get_reg(s, c.reg, c.opsize), c.opsize);
         i64 low = signed_value(read(c, c.ea_seg, c.ea, c.opsize), c.opsize);
         i64 high = signed_value(read(c, c.ea_seg, c.ea + c.opsize, c.opsize), c.opsize);
-        if (index < low || index > high)
+        if (index < low || index > high) {
             raise(c, 5);
+        }
         break;
     }
     case 0x68:
@@ -318,8 +331,9 @@ void execute_base(context& c, u32 op) {
     case 0x7E:
     case 0x7F: {
         u32 rel = u32(i32(i8(fetch8(c))));
-        if (condition(s, op & 15))
+        if (condition(s, op & 15)) {
             jump(c, s.ip + rel);
+        }
         break;
     }
     case 0x80:
@@ -339,8 +353,9 @@ void execute_base(context& c, u32 op) {
         u32 a = get_rm(c, size);
         u32 b = get_reg(s, c.reg, size);
         set_rm(c, size, b);
-        if (c.fault == no_fault)
+        if (c.fault == no_fault) {
             set_reg(s, c.reg, size, a);
+        }
         break;
     }
     case 0x88:
@@ -368,17 +383,19 @@ void execute_base(context& c, u32 op) {
             set_rm(c, c.mod == 3 ? c.opsize : 2, s.seg[sr]);
         } else {
             u32 v = get_rm(c, 2);
-            if (c.fault == no_fault)
+            if (c.fault == no_fault) {
                 s.seg[sr] = u16(v);
+            }
         }
         break;
     }
     case 0x8D:
         decode_modrm(c);
-        if (c.mod == 3)
+        if (c.mod == 3) {
             invalid(c);
-        else
+        } else {
             set_reg(s, c.reg, c.opsize, c.ea);
+        }
         break;
     case 0x8F: {
         decode_modrm(c);
@@ -406,13 +423,14 @@ void execute_base(context& c, u32 op) {
         break;
     }
     case 0x98:
-        if (c.opsize == 2)
+        if (c.opsize == 2) {
             set_reg(s, eax, 2, u32(i32(i8(s.r[eax]))));
-        else
+        } else {
             s.r[eax] = u32(i32(i16(s.r[eax])));
+        }
         break;
     case 0x99:
-        set_reg(s, edx, c.opsize, (get_reg(s, eax, c.opsize) & sign_bit(c.opsize)) ? ~0u : 0);
+        set_reg(s, edx, c.opsize, (get_reg(s, eax, c.opsize) & sign_bit(c.opsize)) != 0 ? ~0U : 0);
         break;
     case 0x9A: {
         u32 off = fetch(c, c.opsize);
@@ -429,8 +447,9 @@ void execute_base(context& c, u32 op) {
         break;
     case 0x9D: {
         u32 v = pop(c, c.opsize);
-        if (c.opsize == 2)
-            v = (v & 0xFFFF) | (s.flags & 0xFFFF0000u);
+        if (c.opsize == 2) {
+            v = (v & 0xFFFF) | (s.flags & 0xFFFF0000U);
+        }
         load_flags(s, v);
         break;
     }
@@ -445,10 +464,11 @@ void execute_base(context& c, u32 op) {
     case 0xA2:
     case 0xA3: {
         u32 off = fetch(c, c.adsize);
-        if (op < 0xA2)
+        if (op < 0xA2) {
             set_reg(s, eax, size, read(c, data_seg(c), off, size));
-        else
+        } else {
             write(c, data_seg(c), off, size, get_reg(s, eax, size));
+        }
         break;
     }
     case 0xA8:
@@ -487,12 +507,13 @@ void execute_base(context& c, u32 op) {
     case 0xC3:
     case 0xCA:
     case 0xCB: {
-        u32 extra = (op & 1) ? 0 : fetch(c, 2);
+        u32 extra = (op & 1) != 0 ? 0 : fetch(c, 2);
         u32 ip = pop(c, c.opsize);
-        if (op >= 0xCA)
+        if (op >= 0xCA) {
             far_jump(c, ip, pop(c, c.opsize));
-        else
+        } else {
             jump(c, ip);
+        }
         set_reg(s, esp, 2, s.r[esp] + extra);
         break;
     }
@@ -503,10 +524,11 @@ void execute_base(context& c, u32 op) {
     case 0xC6:
     case 0xC7:
         decode_modrm(c);
-        if (c.reg != 0)
+        if (c.reg != 0) {
             invalid(c);
-        else
+        } else {
             set_rm(c, size, fetch(c, size));
+        }
         break;
     case 0xC8:
         enter(c);
@@ -522,15 +544,17 @@ void execute_base(context& c, u32 op) {
         software_interrupt(c, fetch8(c));
         break;
     case 0xCE:
-        if (s.flags & overflow)
+        if ((s.flags & overflow) != 0) {
             software_interrupt(c, 4);
+        }
         break;
     case 0xCF: {
         u32 ip = pop(c, c.opsize);
         u32 sel = pop(c, c.opsize);
         u32 f = pop(c, c.opsize);
-        if (c.opsize == 2)
-            f = (f & 0xFFFF) | (s.flags & 0xFFFF0000u);
+        if (c.opsize == 2) {
+            f = (f & 0xFFFF) | (s.flags & 0xFFFF0000U);
+        }
         far_jump(c, ip, sel);
         load_flags(s, f);
         break;
@@ -554,8 +578,9 @@ void execute_base(context& c, u32 op) {
         // No coprocessor: the 80286 and 80386 report it as not available,
         // the older processors read the operand and go on.
         decode_modrm(c);
-        if (s.kind >= model::i286)
+        if (s.kind >= model::i286) {
             raise(c, 7);
+        }
         break;
     case 0xE0:
     case 0xE1:
@@ -571,8 +596,9 @@ void execute_base(context& c, u32 op) {
             set_reg(s, ecx, c.adsize, count);
             taken = count != 0 && (op == 0xE2 || ((s.flags & zero) != 0) == (op == 0xE1));
         }
-        if (taken)
+        if (taken) {
             jump(c, s.ip + rel);
+        }
         break;
     }
     case 0xE4:
@@ -580,9 +606,10 @@ void execute_base(context& c, u32 op) {
     case 0xEC:
     case 0xED:
         // No device answers: a read gives all ones.
-        if (op < 0xE8)
+        if (op < 0xE8) {
             fetch8(c);
-        set_reg(s, eax, size, ~0u);
+        }
+        set_reg(s, eax, size, ~0U);
         break;
     case 0xE6:
     case 0xE7:
@@ -628,11 +655,11 @@ void execute_base(context& c, u32 op) {
         break;
     case 0xFA:
     case 0xFB:
-        s.flags = (s.flags & ~interrupt) | ((op & 1) ? u32(interrupt) : 0);
+        s.flags = (s.flags & ~interrupt) | ((op & 1) != 0 ? u32(interrupt) : 0);
         break;
     case 0xFC:
     case 0xFD:
-        s.flags = (s.flags & ~direction) | ((op & 1) ? u32(direction) : 0);
+        s.flags = (s.flags & ~direction) | ((op & 1) != 0 ? u32(direction) : 0);
         break;
     case 0xFE:
     case 0xFF:

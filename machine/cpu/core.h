@@ -34,17 +34,18 @@ inline bool at_least(const state& s, model k) {
 }
 
 inline void raise(context& c, int vector) {
-    if (c.fault == no_fault)
+    if (c.fault == no_fault) {
         c.fault = vector;
+    }
 }
 
 // ---- registers ----
 
 inline u32 size_mask(u32 size) {
-    return size == 4 ? 0xFFFFFFFFu : (1u << (size * 8)) - 1;
+    return size == 4 ? 0xFFFFFFFFU : (1U << (size * 8)) - 1;
 }
 inline u32 sign_bit(u32 size) {
-    return 1u << (size * 8 - 1);
+    return 1U << (size * 8 - 1);
 }
 inline i64 signed_value(u32 v, u32 size) {
     u32 sb = sign_bit(size);
@@ -53,16 +54,17 @@ inline i64 signed_value(u32 v, u32 size) {
 
 // An 8-bit register number names AL, CL, DL, BL, AH, CH, DH, BH.
 inline u32 get_reg(const state& s, u32 r, u32 size) {
-    if (size == 1)
+    if (size == 1) {
         return (s.r[r & 3] >> ((r & 4) << 1)) & 0xFF;
+    }
     return s.r[r] & size_mask(size);
 }
 inline void set_reg(state& s, u32 r, u32 size, u32 v) {
     if (size == 1) {
-        u32 shift = (r & 4) << 1;
-        s.r[r & 3] = (s.r[r & 3] & ~(0xFFu << shift)) | ((v & 0xFF) << shift);
+        const u32 low_bit = (r & 4) << 1; // AH to BH are bits 8 to 15
+        s.r[r & 3] = (s.r[r & 3] & ~(0xFFU << low_bit)) | ((v & 0xFF) << low_bit);
     } else if (size == 2) {
-        s.r[r] = (s.r[r] & 0xFFFF0000u) | (v & 0xFFFF);
+        s.r[r] = (s.r[r] & 0xFFFF0000U) | (v & 0xFFFF);
     } else {
         s.r[r] = v;
     }
@@ -73,7 +75,7 @@ inline void set_reg(state& s, u32 r, u32 size, u32 v) {
 // On the 80286 and 80386 an access must lie wholly within the 64 KiB of its
 // segment; the older processors wrap around within the segment instead.
 inline bool in_limit(context& c, u32 sg, u32 off, u32 size) {
-    if (c.s.kind >= model::i286 && off > 0x10000u - size) {
+    if (c.s.kind >= model::i286 && off > 0x10000U - size) {
         raise(c, sg == ss ? 12 : 13);
         return false;
     }
@@ -81,23 +83,27 @@ inline bool in_limit(context& c, u32 sg, u32 off, u32 size) {
 }
 
 inline u32 read(context& c, u32 sg, u32 off, u32 size) {
-    if (!in_limit(c, sg, off, size))
+    if (!in_limit(c, sg, off, size)) {
         return 0;
+    }
     u32 base = u32(c.s.seg[sg]) << 4;
     u32 v = 0;
-    for (u32 i = 0; i < size; ++i)
+    for (u32 i = 0; i < size; ++i) {
         v |= u32(c.m.bytes[(base + ((off + i) & 0xFFFF)) & (address_space - 1)]) << (8 * i);
+    }
     return v;
 }
 
 inline void write(context& c, u32 sg, u32 off, u32 size, u32 v) {
-    if (!in_limit(c, sg, off, size) || c.fault != no_fault)
+    if (!in_limit(c, sg, off, size) || c.fault != no_fault) {
         return;
+    }
     u32 base = u32(c.s.seg[sg]) << 4;
     for (u32 i = 0; i < size; ++i) {
         u32 a = (base + ((off + i) & 0xFFFF)) & (address_space - 1);
-        if (a < c.m.rom_start)
+        if (a < c.m.rom_start) {
             c.m.bytes[a] = u8(v >> (8 * i));
+        }
     }
 }
 
@@ -105,11 +111,13 @@ inline u8 fetch8(context& c) {
     // The 80286 takes no instruction of more than 10 bytes, the 80386 none
     // of more than 15; the older processors read on.
     u32 longest = c.s.kind == model::i386 ? 15 : 10;
-    if (++c.length > longest && c.s.kind >= model::i286)
+    if (++c.length > longest && c.s.kind >= model::i286) {
         raise(c, 13);
+    }
     u32 ip = c.s.ip;
-    if (!in_limit(c, cs, ip, 1))
+    if (!in_limit(c, cs, ip, 1)) {
         return 0;
+    }
     c.s.ip = c.s.kind >= model::i286 ? ip + 1 : (ip + 1) & 0xFFFF;
     return c.m.bytes[((u32(c.s.seg[cs]) << 4) + ip) & (address_space - 1)];
 }
@@ -128,10 +136,11 @@ inline u32 get_rm(context& c, u32 size) {
     return c.mod == 3 ? get_reg(c.s, c.rm, size) : read(c, c.ea_seg, c.ea, size);
 }
 inline void set_rm(context& c, u32 size, u32 v) {
-    if (c.mod == 3)
+    if (c.mod == 3) {
         set_reg(c.s, c.rm, size, v);
-    else
+    } else {
         write(c, c.ea_seg, c.ea, size, v);
+    }
 }
 
 // ---- stack: real mode addresses it through SP ----

@@ -18,17 +18,17 @@ enum sreg : u8 { es, cs, ss, ds, fs, gs };
 
 // The bits of FLAGS (and EFLAGS).
 enum flag : u32 {
-    carry = 1u << 0,
-    parity = 1u << 2,
-    adjust = 1u << 4,
-    zero = 1u << 6,
-    sign = 1u << 7,
-    trap = 1u << 8,
-    interrupt = 1u << 9,
-    direction = 1u << 10,
-    overflow = 1u << 11,
-    io_privilege = 3u << 12,
-    nested_task = 1u << 14,
+    carry = 1U << 0,
+    parity = 1U << 2,
+    adjust = 1U << 4,
+    zero = 1U << 6,
+    sign = 1U << 7,
+    trap = 1U << 8,
+    interrupt = 1U << 9,
+    direction = 1U << 10,
+    overflow = 1U << 11,
+    io_privilege = 3U << 12,
+    nested_task = 1U << 14,
 };
 
 struct state {
@@ -42,7 +42,7 @@ struct state {
 
 // 1 MiB of address space; linear addresses wrap at 1 MiB, as with the A20
 // line off. Bytes from `rom_start` up are read-only: writes there are lost.
-inline constexpr u32 address_space = 1u << 20;
+inline constexpr u32 address_space = 1U << 20;
 struct memory {
     u8 bytes[address_space];
     u32 rom_start;

@@ -10,10 +10,12 @@ namespace {
 // Field by field: a copy of the whole struct would call memcpy, which the
 // freestanding build lacks.
 void copy(state& to, const state& from) {
-    for (u32 i = 0; i < 8; ++i)
+    for (u32 i = 0; i < 8; ++i) {
         to.r[i] = from.r[i];
-    for (u32 i = 0; i < 6; ++i)
+    }
+    for (u32 i = 0; i < 6; ++i) {
         to.seg[i] = from.seg[i];
+    }
     to.ip = from.ip;
     to.flags = from.flags;
     to.kind = from.kind;
@@ -23,24 +25,28 @@ void copy(state& to, const state& from) {
 } // namespace
 
 void reset(state& s, model kind) {
-    for (u32 i = 0; i < 8; ++i)
-        s.r[i] = 0;
-    for (u32 i = 0; i < 6; ++i)
-        s.seg[i] = 0;
+    for (u32& r : s.r) {
+        r = 0;
+    }
+    for (u16& sg : s.seg) {
+        sg = 0;
+    }
     s.halted = false;
     s.kind = kind;
     s.seg[cs] = 0xF000;
     s.ip = 0xFFF0;
     load_flags(s, 0);
     // The 80386 leaves its family and stepping in DX.
-    if (kind == model::i386)
+    if (kind == model::i386) {
         s.r[edx] = 0x0308;
+    }
 }
 
 u32 fetch(context& c, u32 size) {
     u32 v = 0;
-    for (u32 i = 0; i < size; ++i)
+    for (u32 i = 0; i < size; ++i) {
         v |= u32(fetch8(c)) << (8 * i);
+    }
     return v;
 }
 
@@ -49,8 +55,9 @@ void decode_modrm(context& c) {
     c.mod = b >> 6;
     c.reg = (b >> 3) & 7;
     c.rm = b & 7;
-    if (c.mod == 3)
+    if (c.mod == 3) {
         return;
+    }
     state& s = c.s;
     u32 sg = ds;
     u32 off;
@@ -63,8 +70,9 @@ void decode_modrm(context& c) {
         } else {
             off = base[c.rm] < 8 ? s.r[base[c.rm]] : 0;
             off += index[c.rm] < 8 ? s.r[index[c.rm]] : 0;
-            if (base[c.rm] == ebp)
+            if (base[c.rm] == ebp) {
                 sg = ss;
+            }
             off += c.mod == 1 ? u32(i32(i8(fetch8(c)))) : c.mod == 2 ? fetch(c, 2) : 0;
         }
         off &= 0xFFFF;
@@ -76,15 +84,17 @@ void decode_modrm(context& c) {
             u32 sib = fetch8(c);
             u32 idx = (sib >> 3) & 7;
             basereg = sib & 7;
-            if (idx != 4)
+            if (idx != 4) {
                 off = s.r[idx] << (sib >> 6);
+            }
         }
         if (basereg == 5 && c.mod == 0) {
             off += fetch(c, 4);
         } else {
             off += s.r[basereg];
-            if (basereg == esp || basereg == ebp)
+            if (basereg == esp || basereg == ebp) {
                 sg = ss;
+            }
         }
         off += c.mod == 1 ? u32(i32(i8(fetch8(c)))) : c.mod == 2 ? fetch(c, 4) : 0;
     }
@@ -93,8 +103,9 @@ void decode_modrm(context& c) {
 }
 
 void jump(context& c, u32 target) {
-    if (c.opsize == 2)
+    if (c.opsize == 2) {
         target &= 0xFFFF;
+    }
     if (target > 0xFFFF) {
         raise(c, 13);
         return;
@@ -103,8 +114,9 @@ void jump(context& c, u32 target) {
 }
 
 void far_jump(context& c, u32 offset, u32 segment) {
-    if (c.opsize == 2)
+    if (c.opsize == 2) {
         offset &= 0xFFFF;
+    }
     if (offset > 0xFFFF) {
         raise(c, 13);
         return;
@@ -118,28 +130,28 @@ bool condition(const state& s, u32 cc) {
     bool r;
     switch (cc >> 1) {
     case 0:
-        r = f & overflow;
+        r = (f & overflow) != 0;
         break;
     case 1:
-        r = f & carry;
+        r = (f & carry) != 0;
         break;
     case 2:
-        r = f & zero;
+        r = (f & zero) != 0;
         break;
     case 3:
-        r = f & (carry | zero);
+        r = (f & (carry | zero)) != 0;
         break;
     case 4:
-        r = f & sign;
+        r = (f & sign) != 0;
         break;
     case 5:
-        r = f & parity;
+        r = (f & parity) != 0;
         break;
     case 6:
-        r = !(f & sign) != !(f & overflow);
+        r = ((f & sign) != 0) != ((f & overflow) != 0);
         break;
     default:
-        r = (f & zero) || (!(f & sign) != !(f & overflow));
+        r = (f & zero) != 0 || ((f & sign) != 0) != ((f & overflow) != 0);
         break;
     }
     return r != ((cc & 1) != 0);
@@ -150,18 +162,20 @@ bool condition(const state& s, u32 cc) {
 void take_interrupt(context& c, u32 vector, u32 return_ip) {
     state& s = c.s;
     u32 stack = u32(s.seg[ss]) << 4;
-    u32 words[3] = {s.flags & 0xFFFF, s.seg[cs], return_ip & 0xFFFF};
+    const u32 words[3] = {s.flags & 0xFFFF, s.seg[cs], return_ip & 0xFFFF};
     for (u32 w : words) {
         u32 sp = (s.r[esp] - 2) & 0xFFFF;
         set_reg(s, esp, 2, sp);
         for (u32 i = 0; i < 2; ++i) {
             u32 a = (stack + ((sp + i) & 0xFFFF)) & (address_space - 1);
-            if (a < c.m.rom_start)
+            if (a < c.m.rom_start) {
                 c.m.bytes[a] = u8(w >> (8 * i));
+            }
         }
     }
     s.flags &= ~(trap | interrupt);
-    const u8* v = c.m.bytes + vector * 4;
+    const u32 entry = vector * 4;
+    const u8* v = &c.m.bytes[entry];
     s.ip = u32(v[0]) | u32(v[1]) << 8;
     s.seg[cs] = u16(v[2] | v[3] << 8);
 }
@@ -180,16 +194,19 @@ bool prefix(context& c, u32 op) {
         return true;
     case 0x64:
     case 0x65:
-        if (i386)
+        if (i386) {
             c.override = int(op - 0x60);
+        }
         return i386;
     case 0x66:
-        if (i386)
+        if (i386) {
             c.opsize = 4;
+        }
         return i386;
     case 0x67:
-        if (i386)
+        if (i386) {
             c.adsize = 4;
+        }
         return i386;
     case 0xF0:
         return true;
@@ -205,8 +222,9 @@ bool prefix(context& c, u32 op) {
 } // namespace
 
 bool step(state& s, memory& m) {
-    if (s.halted)
+    if (s.halted) {
         return false;
+    }
     state before;
     copy(before, s);
     context c{s, m, s.ip, 0, 2, 2, -1, 0, no_fault, false, false, 0, 0, 0, 0, ds};
@@ -215,21 +233,23 @@ bool step(state& s, memory& m) {
     // length; the older processors would read on, so a step ends after 16
     // of them, which are forgotten.
     for (u32 n = 1; c.fault == no_fault && prefix(c, op); ++n) {
-        if (n == 16)
+        if (n == 16) {
             return true;
+        }
         op = fetch8(c);
     }
     if (c.fault == no_fault) {
-        if (op == 0x0F && s.kind >= model::i286)
+        if (op == 0x0F && s.kind >= model::i286) {
             execute_0f(c);
-        else
+        } else {
             execute_base(c, op);
+        }
     }
     if (c.fault != no_fault) {
         u32 next = s.ip;
         copy(s, before);
         take_interrupt(c, u32(c.fault), c.after ? next : before.ip);
-    } else if ((before.flags & trap) && !c.no_trap) {
+    } else if ((before.flags & trap) != 0 && !c.no_trap) {
         take_interrupt(c, 1, s.ip);
     }
     return !s.halted;

@@ -6,11 +6,13 @@
 namespace machine::cpu {
 
 u32 szp(u32 r, u32 size) {
-    u32 f = (r & sign_bit(size)) ? u32(sign) : 0;
-    if ((r & size_mask(size)) == 0)
+    u32 f = (r & sign_bit(size)) != 0 ? u32(sign) : 0;
+    if ((r & size_mask(size)) == 0) {
         f |= zero;
-    if ((__builtin_popcount(r & 0xFF) & 1) == 0)
+    }
+    if ((__builtin_popcount(r & 0xFF) & 1) == 0) {
         f |= parity;
+    }
     return f;
 }
 
@@ -43,15 +45,17 @@ u32 alu(state& s, u32 op, u32 a, u32 b, u32 size) {
     case 0: // ADD
     case 2: // ADC
         w = u64(a) + b + (op == 2 ? cf : 0);
-        if (((u32(w) ^ a) & (u32(w) ^ b) & sign_bit(size)) != 0)
+        if (((u32(w) ^ a) & (u32(w) ^ b) & sign_bit(size)) != 0) {
             f |= overflow;
+        }
         break;
     case 3: // SBB
     case 5: // SUB
     case 7: // CMP
         w = u64(a) - b - (op == 3 ? cf : 0);
-        if (((a ^ b) & (a ^ u32(w)) & sign_bit(size)) != 0)
+        if (((a ^ b) & (a ^ u32(w)) & sign_bit(size)) != 0) {
             f |= overflow;
+        }
         break;
     case 1:
         w = a | b;
@@ -65,8 +69,9 @@ u32 alu(state& s, u32 op, u32 a, u32 b, u32 size) {
     }
     u32 r = u32(w) & size_mask(size);
     if (op != 1 && op != 4 && op != 6) {
-        if ((w >> bits) & 1)
+        if (((w >> bits) & 1) != 0) {
             f |= carry;
+        }
         f |= (a ^ b ^ r) & adjust;
     }
     set_status(s, f | szp(r, size), status_flags);
@@ -81,8 +86,9 @@ u32 inc_dec(state& s, u32 a, bool dec, u32 size) {
 }
 
 u32 shift(state& s, u32 op, u32 v, u32 count, u32 size) {
-    if (count == 0)
+    if (count == 0) {
         return v;
+    }
     u32 mask = size_mask(size);
     u32 top = sign_bit(size);
     u32 cf = s.flags & carry;
@@ -93,21 +99,21 @@ u32 shift(state& s, u32 op, u32 v, u32 count, u32 size) {
         last = v;
         switch (op) {
         case 0: // ROL
-            cf = (v & top) ? 1 : 0;
+            cf = (v & top) != 0 ? 1 : 0;
             v = ((v << 1) | cf) & mask;
             break;
         case 1: // ROR
             cf = v & 1;
-            v = (v >> 1) | (cf ? top : 0);
+            v = (v >> 1) | (cf != 0 ? top : 0);
             break;
         case 2: // RCL
-            out = (v & top) ? 1 : 0;
+            out = (v & top) != 0 ? 1 : 0;
             v = ((v << 1) | cf) & mask;
             cf = out;
             break;
         case 3: // RCR
             out = v & 1;
-            v = (v >> 1) | (cf ? top : 0);
+            v = (v >> 1) | (cf != 0 ? top : 0);
             cf = out;
             break;
         case 5: // SHR
@@ -119,7 +125,7 @@ u32 shift(state& s, u32 op, u32 v, u32 count, u32 size) {
             v = (v >> 1) | (v & top);
             break;
         default: // SHL and its twin
-            cf = (v & top) ? 1 : 0;
+            cf = (v & top) != 0 ? 1 : 0;
             v = (v << 1) & mask;
             break;
         }
@@ -144,21 +150,24 @@ u32 shift(state& s, u32 op, u32 v, u32 count, u32 size) {
     u32 f = cf | (of ? u32(overflow) : 0);
     // AF, which the manuals leave undefined, as an 8086 leaves it: a left
     // shift carries it out of bit 3 as an ADD would; a right one clears it.
-    if (op < 4)
+    if (op < 4) {
         set_status(s, f, carry | overflow);
-    else
+    } else {
         set_status(s, f | szp(v, size) | (op == 4 || op == 6 ? (last << 1) & adjust : 0),
                    status_flags);
+    }
     return v;
 }
 
 u32 double_shift(state& s, bool right, u32 dest, u32 src, u32 count, u32 size) {
     count &= 31;
-    if (count == 0)
+    if (count == 0) {
         return dest;
+    }
     u32 bits = size * 8;
     u64 w;
-    u32 r, cf;
+    u32 r = 0;
+    u32 cf = 0;
     if (right) {
         w = (u64(src & size_mask(size)) << bits) | (dest & size_mask(size));
         r = u32(w >> count) & size_mask(size);
@@ -169,8 +178,9 @@ u32 double_shift(state& s, bool right, u32 dest, u32 src, u32 count, u32 size) {
         cf = count <= 2 * bits ? u32(w >> (2 * bits - count)) & 1 : 0;
     }
     u32 f = cf | szp(r, size);
-    if (((r ^ dest) & sign_bit(size)) != 0)
+    if (((r ^ dest) & sign_bit(size)) != 0) {
         f |= overflow;
+    }
     set_status(s, f, status_flags);
     return r;
 }

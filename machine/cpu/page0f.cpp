@@ -22,8 +22,9 @@ void system_group(context& c, u32 op) {
         set_rm(c, c.mod == 3 ? c.opsize : 2, status_word(c.s));
     } else if (op == 1 && c.reg == 6) {
         // Setting PE would enter protected mode, which this machine lacks.
-        if (get_rm(c, 2) & 1)
+        if ((get_rm(c, 2) & 1) != 0) {
             invalid(c);
+        }
     } else {
         invalid(c);
     }
@@ -40,7 +41,7 @@ void bit_test(context& c, u32 op, u32 bit, bool from_register) {
     }
     bit &= bits - 1;
     u32 v = get_rm(c, size);
-    u32 m = 1u << bit;
+    u32 m = 1U << bit;
     c.s.flags = (c.s.flags & ~carry) | ((v >> bit) & 1);
     switch (op & 3) {
     case 1:
@@ -63,17 +64,19 @@ void execute_0f(context& c) {
     state& s = c.s;
     u32 op = fetch8(c);
     if (s.kind == model::i286) {
-        if (op <= 1)
+        if (op <= 1) {
             system_group(c, op);
-        else if (op != 6) // CLTS: no task-switched bit to clear
+        } else if (op != 6) { // CLTS: no task-switched bit to clear
             invalid(c);
+        }
         return;
     }
     u32 size = c.opsize;
     if (op >= 0x80 && op <= 0x8F) {
         u32 rel = fetch(c, size);
-        if (condition(s, op & 15))
+        if (condition(s, op & 15)) {
             jump(c, s.ip + rel);
+        }
         return;
     }
     if (op >= 0x90 && op <= 0x9F) {
@@ -95,12 +98,12 @@ void execute_0f(context& c) {
         // protection or paging is refused, others are lost. CR2 and CR3 read
         // as zero.
         decode_modrm(c);
-        if (c.reg == 1 || c.reg > 3) {
+        const bool present = c.reg == 0 || c.reg == 2 || c.reg == 3;
+        const bool protects = op == 0x22 && c.reg == 0 && (s.r[c.rm] & 0x80000001U) != 0;
+        if (!present || protects) {
             invalid(c);
         } else if (op == 0x20) {
             s.r[c.rm] = c.reg == 0 ? status_word(s) : 0;
-        } else if (c.reg == 0 && (s.r[c.rm] & 0x80000001u)) {
-            invalid(c);
         }
         break;
     }
@@ -111,8 +114,9 @@ void execute_0f(context& c) {
     case 0xA1:
     case 0xA9: {
         u32 v = pop(c, size);
-        if (c.fault == no_fault)
+        if (c.fault == no_fault) {
             s.seg[op == 0xA1 ? fs : gs] = u16(v);
+        }
         break;
     }
     case 0xA3:
@@ -124,10 +128,11 @@ void execute_0f(context& c) {
         break;
     case 0xBA:
         decode_modrm(c);
-        if (c.reg < 4)
+        if (c.reg < 4) {
             invalid(c);
-        else
+        } else {
             bit_test(c, c.reg, fetch8(c), false);
+        }
         break;
     case 0xA4:
     case 0xA5:
@@ -135,9 +140,10 @@ void execute_0f(context& c) {
     case 0xAD: {
         decode_modrm(c);
         u32 v = get_rm(c, size);
-        u32 count = (op & 1) ? s.r[ecx] : fetch8(c);
-        if ((count & 31) != 0)
+        u32 count = (op & 1) != 0 ? s.r[ecx] : fetch8(c);
+        if ((count & 31) != 0) {
             set_rm(c, size, double_shift(s, op >= 0xAC, v, get_reg(s, c.reg, size), count, size));
+        }
         break;
     }
     case 0xAF:
@@ -166,10 +172,11 @@ void execute_0f(context& c) {
     case 0xBE:
     case 0xBF: {
         decode_modrm(c);
-        u32 from = (op & 1) ? 2 : 1;
+        u32 from = (op & 1) != 0 ? 2 : 1;
         u32 v = get_rm(c, from);
-        if (op >= 0xBE)
+        if (op >= 0xBE) {
             v = u32(i32(signed_value(v, from)));
+        }
         set_reg(s, c.reg, size, v);
         break;
     }

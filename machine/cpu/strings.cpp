@@ -14,14 +14,14 @@ constexpr u32 rounds_per_step = 0x10000;
 
 void string_op(context& c, u32 op) {
     state& s = c.s;
-    u32 size = (op & 1) ? c.opsize : 1;
+    u32 size = (op & 1) != 0 ? c.opsize : 1;
     u32 kind = (op & 0xFE);
     u32 amask = size_mask(c.adsize);
-    u32 delta = (s.flags & direction) ? 0u - size : size;
+    u32 delta = (s.flags & direction) != 0 ? 0U - size : size;
     bool compare = kind == 0xA6 || kind == 0xAE;
     bool uses_si = kind == 0xA4 || kind == 0xA6 || kind == 0xAC || kind == 0x6E;
     bool uses_di = kind != 0xAC && kind != 0x6E;
-    u32 count = c.rep ? get_reg(s, ecx, c.adsize) : 1;
+    u32 count = c.rep != 0 ? get_reg(s, ecx, c.adsize) : 1;
     for (u32 round = 0; count != 0; ++round) {
         if (round == rounds_per_step) {
             s.ip = c.start_ip;
@@ -30,8 +30,9 @@ void string_op(context& c, u32 op) {
         u32 si = s.r[esi] & amask;
         u32 di = s.r[edi] & amask;
         u32 a = 0;
-        if (uses_si)
+        if (uses_si) {
             a = read(c, data_seg(c), si, size);
+        }
         switch (kind) {
         case 0xA4: // MOVS
             write(c, es, di, size, a);
@@ -49,24 +50,29 @@ void string_op(context& c, u32 op) {
             alu(s, 7, get_reg(s, eax, size), read(c, es, di, size), size);
             break;
         case 0x6C: // INS: no device answers
-            write(c, es, di, size, ~0u);
+            write(c, es, di, size, ~0U);
             break;
         default: // OUTS: the data go nowhere
             break;
         }
-        if (c.fault != no_fault)
+        if (c.fault != no_fault) {
             return;
-        if (uses_si)
+        }
+        if (uses_si) {
             set_reg(s, esi, c.adsize, si + delta);
-        if (uses_di)
+        }
+        if (uses_di) {
             set_reg(s, edi, c.adsize, di + delta);
-        if (!c.rep)
+        }
+        if (c.rep == 0) {
             return;
+        }
         count = (count - 1) & amask;
         set_reg(s, ecx, c.adsize, count);
         // REPE (F3) goes on while equal, REPNE (F2) while not.
-        if (compare && ((s.flags & zero) != 0) != (c.rep == 0xF3))
+        if (compare && ((s.flags & zero) != 0) != (c.rep == 0xF3)) {
             return;
+        }
     }
 }
 

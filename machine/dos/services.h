@@ -24,13 +24,13 @@ inline u16 low_word(u32 r) {
     return static_cast<u16>(r);
 }
 inline void set_low_word(u32& r, u16 value) {
-    r = (r & 0xFFFF0000u) | value;
+    r = (r & 0xFFFF0000U) | value;
 }
 inline void set_low_byte(u32& r, u8 value) {
-    r = (r & 0xFFFFFF00u) | value;
+    r = (r & 0xFFFFFF00U) | value;
 }
 inline void set_high_byte(u32& r, u8 value) {
-    r = (r & 0xFFFF00FFu) | u32{value} << 8;
+    r = (r & 0xFFFF00FFU) | u32{value} << 8;
 }
 
 inline u32 linear(u16 segment, u16 offset) {

@@ -7,6 +7,7 @@
 #include "machine/native/host_files.h"
 #include "machine/native/terminal.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,14 +24,17 @@ using namespace machine;
 // A run the machine stopped ends with this status, and a message.
 constexpr int stopped_status = 125;
 constexpr unsigned long long default_limit = 1'000'000'000ULL;
-constexpr u32 budget = 1u << 20;
+constexpr u32 budget = 1U << 20;
 
 dos::machine the_machine;
 
+// A message on standard error is dosrun's last word: when that write fails
+// there is nowhere left to tell it, so what fputs and fprintf return is
+// let go, here and below.
 int usage() {
-    std::fputs("usage: dosrun [--cpu 8086|80186|286|386] [--limit INSTRUCTIONS] PROGRAM.COM "
-               "[TAIL...]\n",
-               stderr);
+    (void)std::fputs("usage: dosrun [--cpu 8086|80186|286|386] [--limit INSTRUCTIONS] PROGRAM.COM "
+                     "[TAIL...]\n",
+                     stderr);
     return 2;
 }
 
@@ -53,7 +57,7 @@ bool model_named(const char* name, cpu::model& kind) {
 
 int stop(const char* why, u16 segment, u16 offset) {
     native::terminal::close();
-    std::fprintf(stderr, "dosrun: %s at %04X:%04X\n", why, segment, offset);
+    (void)std::fprintf(stderr, "dosrun: %s at %04X:%04X\n", why, segment, offset);
     return stopped_status;
 }
 
@@ -86,7 +90,7 @@ int main(int argc, char** argv) {
     }
     std::ifstream file(argv[arg], std::ios::binary);
     if (!file) {
-        std::fprintf(stderr, "dosrun: cannot read %s\n", argv[arg]);
+        (void)std::fprintf(stderr, "dosrun: cannot read %s\n", argv[arg]);
         return 2;
     }
     const std::string program{std::istreambuf_iterator<char>(file), {}};
@@ -97,29 +101,30 @@ int main(int argc, char** argv) {
         tail += argv[i];
     }
     if (tail.size() > 126) {
-        std::fputs("dosrun: the command tail is longer than DOS's 126 characters\n", stderr);
+        (void)std::fputs("dosrun: the command tail is longer than DOS's 126 characters\n", stderr);
         return 2;
     }
 
     dos::device handles[3];
-    int console = -1;
     for (int h = 0; h < 3; ++h) {
         handles[h] = native::device_of_handle(h);
     }
-    for (int h : {1, 2, 0}) {
-        if (handles[h] == dos::device::console) {
-            console = h;
-            break;
-        }
-    }
+    // The console shows on standard output's terminal, else on standard
+    // error's, else on standard input's.
+    constexpr int shows_on[] = {1, 2, 0};
+    const int* const terminal = std::find_if(std::begin(shows_on), std::end(shows_on), [&](int h) {
+        return handles[h] == dos::device::console;
+    });
+    const int console = terminal != std::end(shows_on) ? *terminal : -1;
     // A write to a closed pipe is an error to tell the program, not an end.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    // SIG_ERR comes only for a signal that does not exist: these do.
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
     const dos::host files{native::read_file, native::write_file, native::terminal::show};
     if (!dos::load(the_machine, kind, reinterpret_cast<const u8*>(program.data()),
                    static_cast<u32>(program.size()), reinterpret_cast<const u8*>(tail.data()),
                    static_cast<u8>(tail.size()), handles, files)) {
-        std::fprintf(stderr, "dosrun: %s is too big for a .COM program\n", argv[arg]);
+        (void)std::fprintf(stderr, "dosrun: %s is too big for a .COM program\n", argv[arg]);
         return 2;
     }
     native::terminal::open(handles[0] == dos::device::console ? 0 : -1, console);
@@ -133,9 +138,9 @@ int main(int argc, char** argv) {
             return the_machine.errorlevel;
         case dos::status::stopped:
             if (the_machine.stop == dos::stop_reason::unsupported_service) {
-                char why[48];
-                std::snprintf(why, sizeof why, "unsupported service INT %02Xh function %02Xh",
-                              the_machine.stop_service >> 8, the_machine.stop_service & 0xFF);
+                char why[48]; // the text is 40 characters
+                (void)std::snprintf(why, sizeof why, "unsupported service INT %02Xh function %02Xh",
+                                    the_machine.stop_service >> 8, the_machine.stop_service & 0xFF);
                 return stop(why, the_machine.stop_segment, the_machine.stop_offset);
             }
             return stop(dos::describe(the_machine.stop), the_machine.stop_segment,
@@ -150,8 +155,8 @@ int main(int argc, char** argv) {
         case dos::status::running:
             ran += step;
             if (ran >= limit) {
-                char why[64];
-                std::snprintf(why, sizeof why, "still running after %llu instructions", ran);
+                char why[64]; // 53 characters with the longest count
+                (void)std::snprintf(why, sizeof why, "still running after %llu instructions", ran);
                 return stop(why, the_machine.cpu.seg[cpu::cs],
                             static_cast<u16>(the_machine.cpu.ip));
             }

@@ -18,8 +18,9 @@ int keys_from = -1;
 int shows_on = -1;
 termios as_it_was{};
 bool changed = false;
-iconv_t to_terminal = reinterpret_cast<iconv_t>(-1);
-iconv_t from_terminal = reinterpret_cast<iconv_t>(-1);
+// Null where the host has no such converter.
+iconv_t to_terminal = nullptr;
+iconv_t from_terminal = nullptr;
 
 char gathered[4096];
 std::size_t gathered_size = 0;
@@ -28,11 +29,13 @@ std::size_t gathered_size = 0;
 char pending[8];
 std::size_t pending_size = 0;
 
-bool usable(iconv_t converter) {
-    return reinterpret_cast<std::intptr_t>(converter) != -1;
+// iconv_open tells a failure as the converter (iconv_t)-1.
+iconv_t converter(const char* to, const char* from) {
+    iconv_t opened = ::iconv_open(to, from);
+    return reinterpret_cast<std::intptr_t>(opened) == -1 ? nullptr : opened;
 }
 
-void put_back_terminal(int) {
+void put_back_terminal(int /*signal*/) {
     close();
     ::_exit(130);
 }
@@ -56,7 +59,7 @@ void take_byte(keys::queue& q, u8 byte) {
         keys::put(q, keys::from_character(c));
         return;
     }
-    if (!usable(from_terminal) || pending_size == sizeof pending) {
+    if (from_terminal == nullptr || pending_size == sizeof pending) {
         pending_size = 0;
         return;
     }
@@ -83,8 +86,8 @@ void open(int input, int output) {
     keys_from = input;
     shows_on = output;
     (void)std::setlocale(LC_CTYPE, "");
-    to_terminal = ::iconv_open(::nl_langinfo(CODESET), "CP437");
-    from_terminal = ::iconv_open("CP437", ::nl_langinfo(CODESET));
+    to_terminal = converter(::nl_langinfo(CODESET), "CP437");
+    from_terminal = converter("CP437", ::nl_langinfo(CODESET));
     if (input >= 0 && ::tcgetattr(input, &as_it_was) == 0) {
         termios raw = as_it_was;
         // Every key as typed: DOS echoes and edits the line itself, and
@@ -95,8 +98,9 @@ void open(int input, int output) {
         raw.c_cc[VTIME] = 0;
         if (::tcsetattr(input, TCSAFLUSH, &raw) == 0) {
             changed = true;
-            std::signal(SIGTERM, put_back_terminal);
-            std::signal(SIGHUP, put_back_terminal);
+            // SIG_ERR comes only for a signal that does not exist: these do.
+            (void)std::signal(SIGTERM, put_back_terminal);
+            (void)std::signal(SIGHUP, put_back_terminal);
         }
     }
 }
@@ -131,7 +135,7 @@ void show(u8 byte) {
         return;
     }
     char c = static_cast<char>(byte);
-    if (byte >= 0x80 && usable(to_terminal)) {
+    if (byte >= 0x80 && to_terminal != nullptr) {
         char* in = &c;
         std::size_t in_left = 1;
         char spelt[16];

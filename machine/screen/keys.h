@@ -8,7 +8,7 @@
 
 namespace machine::keys {
 
-inline constexpr u32 capacity = 1u << 16;
+inline constexpr u32 capacity = 1U << 16;
 
 struct queue {
     u16 slots[capacity];

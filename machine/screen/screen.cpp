@@ -4,21 +4,42 @@
 namespace machine::screen {
 namespace {
 
-constexpr u32 row_bytes = columns * 2u;
+constexpr u32 row_bytes = columns * 2U;
 
 void blank_row(state& s, u8 row) {
-    u8* cell = s.cells + row * row_bytes;
-    for (u8 column = 0; column < columns; ++column) {
-        cell[column * 2] = ' ';
-        cell[column * 2 + 1] = plain;
+    const u32 start = u32{row} * row_bytes;
+    for (u32 at = start; at < start + row_bytes; at += 2) {
+        s.cells[at] = ' ';
+        s.cells[at + 1] = plain;
     }
 }
 
 void scroll_up(state& s) {
-    for (u32 i = 0; i < (rows - 1u) * row_bytes; ++i) {
+    for (u32 i = 0; i < (rows - 1U) * row_bytes; ++i) {
         s.cells[i] = s.cells[i + row_bytes];
     }
     blank_row(s, rows - 1);
+}
+
+// The cursor past the end of a row goes to the next one, and past the
+// bottom row the screen scrolls up.
+void keep_on_screen(state& s) {
+    if (s.column == columns) {
+        s.column = 0;
+        ++s.row;
+    }
+    if (s.row == rows) {
+        scroll_up(s);
+        s.row = rows - 1;
+    }
+}
+
+// A character at the cursor, which moves on.
+void draw(state& s, u8 byte) {
+    const u32 at = (u32{s.row} * columns + s.column) * 2U;
+    s.cells[at] = byte;
+    ++s.column;
+    keep_on_screen(s);
 }
 
 } // namespace
@@ -54,21 +75,14 @@ void teletype(state& s, u8 byte) {
         break;
     case '\t':
         do {
-            teletype(s, ' ');
+            draw(s, ' ');
         } while (s.column % 8 != 0);
         return;
     default:
-        s.cells[(u32{s.row} * columns + s.column) * 2u] = byte;
-        ++s.column;
+        draw(s, byte);
+        return;
     }
-    if (s.column == columns) {
-        s.column = 0;
-        ++s.row;
-    }
-    if (s.row == rows) {
-        scroll_up(s);
-        s.row = rows - 1;
-    }
+    keep_on_screen(s);
 }
 
 } // namespace machine::screen

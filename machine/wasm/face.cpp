@@ -12,11 +12,11 @@ using namespace machine;
 dos::machine the_machine;
 u8 program[0x10000];
 
-int read_nothing(int, u8*, int, u16* error) {
+int read_nothing(int /*handle*/, u8* /*bytes*/, int /*size*/, u16* error) {
     *error = dos::invalid_handle;
     return -1;
 }
-int write_nothing(int, const u8*, int, u16* error) {
+int write_nothing(int /*handle*/, const u8* /*bytes*/, int /*size*/, u16* error) {
     *error = dos::invalid_handle;
     return -1;
 }
