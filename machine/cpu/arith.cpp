@@ -126,7 +126,9 @@ void decimal_adjust(context& c, u32 op) {
         if (al > (af && s.kind == model::i8086 ? 0x9FU : 0x99U) || cf != 0) {
             r = (up ? r + 0x60 : r - 0x60) & 0xFF;
             f |= carry;
-        } else {
+        } else if (up || s.kind < model::i286) {
+            // DAA starts CF afresh here. DAS keeps the borrow of its first
+            // step on the 286 and later; the 8086 clears it, as measured.
             f &= ~carry;
         }
         // OF, undefined, as an 8086 leaves it: the sign changed the way an
@@ -143,10 +145,10 @@ void decimal_adjust(context& c, u32 op) {
         bool up = op == 0x37;
         u32 ax = s.r[eax] & 0xFFFF;
         if (low) {
-            // The 80286 and later carry from AL into AH in AAA; the 8086
-            // adds to each byte alone.
-            if (up && s.kind >= model::i286) {
-                ax += 0x106;
+            // The 80286 and later carry (borrow) from AL into AH; the 8086
+            // adds to (subtracts from) each byte alone.
+            if (s.kind >= model::i286) {
+                ax = (up ? ax + 0x106 : ax - 0x106) & 0xFFFF;
             } else {
                 ax = (((ah + (up ? 1 : 0xFF)) & 0xFF) << 8) | ((al + (up ? 6 : 0xFA)) & 0xFF);
             }

@@ -811,7 +811,11 @@ TEST_F(machine_fixture, decimal_adjust) {
         {model::i386, 0x2F, 0x00, carry, 0xA0, carry, carry},
         {model::i8086, 0x37, 0x00FF, 0, 0x0105, carry | adjust, carry | adjust}, // AAA
         {model::i386, 0x37, 0x00FF, 0, 0x0205, carry | adjust, carry | adjust},  // AX + 106h
-        {model::i386, 0x3F, 0x0200, adjust, 0x010A, carry, carry},               // AAS
+        {model::i8086, 0x3F, 0x0200, adjust, 0x010A, carry, carry}, // AAS, byte by byte
+        {model::i386, 0x3F, 0x0200, adjust, 0x000A, carry, carry},  // AX - 106h
+        // DAS keeps the borrow of AL - 6 on the 386; the 8086 clears it.
+        {model::i386, 0x2F, 0x00, adjust, 0xFA, carry | adjust, carry | adjust},
+        {model::i8086, 0x2F, 0x00, adjust, 0xFA, carry | adjust, adjust},
     };
     for (auto& t : cases) {
         load(t.kind, {t.op});

@@ -5,7 +5,7 @@
 // #defines, for the assembler reads this file too.
 #pragma once
 
-// A form's record, 24 bytes:
+// A form's record, 28 bytes:
 //   +0  name (pointer to a NUL-ended string)
 //   +4  stub (address of its code; the driver calls it with every register
 //       loaded, and it returns with RET)
@@ -18,7 +18,8 @@
 //   +16 the flags it defines (F_...)
 //   +18 the count or immediate built into the stub, for the rules
 //   +20 notes (NOTE_...)
-#define FORM_SIZE 24
+//   +24 the immediate operand of a three-operand IMUL
+#define FORM_SIZE 28
 
 // Registers, in the order the instruction encoding numbers them.
 #define R_EAX 0x01
@@ -45,24 +46,24 @@
 // Operand sets: which registers get the edge values and which get random
 // ones (every other register is random, and printed only if the form reads
 // it).
-#define V_ONE 1      // EAX: edge values, then random ones
-#define V_TWO 2      // EAX and EBX: every pair of edge values, then random pairs
-#define V_LOGIC 3    // EAX and EBX: pairs of fewer edge values
-#define V_FEW 4      // EAX: a few edge values
-#define V_SOURCE 5   // EBX: edge values, then random ones, single bits too
-#define V_COUNT 6    // EAX value (EBX too for a double shift), CL the count
-#define V_IMM 7      // EAX (and EBX) a few values; the count is in the stub
-#define V_DIVIDE 8   // EDX:EAX by EBX: fitting quotients, remainders, faults
-#define V_BITS 9     // EAX random, EBX bit offsets beyond the operand too
-#define V_DECIMAL 10 // AL: the decimal-adjust edges, AH random
+#define V_ONE 1        // EAX: edge values, then random ones
+#define V_TWO 2        // EAX and EBX: every pair of edge values, then random pairs
+#define V_LOGIC 3      // EAX and EBX: pairs of fewer edge values
+#define V_FEW 4        // EAX and EBX: two pairs of edge values and a random pair
+#define V_SOURCE 5     // EBX: edge values, then random ones, single bits too
+#define V_COUNT 6      // EAX value (EBX too for a double shift), CL the count
+#define V_IMM 7        // EAX (and EBX) a few values; the count is in the stub
+#define V_DIVIDE 8     // EDX:EAX by EBX: fitting quotients, remainders, faults
+#define V_BITS 9       // EAX random, EBX bit offsets beyond the operand too
+#define V_DECIMAL 10   // AL: the decimal-adjust edges, AH random
 #define V_CONDITION 11 // every combination of CF PF ZF SF OF; one line a form
-#define V_RANDOM 12  // all registers random, a few cases
-#define V_STRING 13  // ESI, EDI, ECX and the memory area set up for strings
-#define V_FLAGS 14   // EBX: values for POPF
-#define V_LOOP 15    // ECX: loop counts, EBX a mask for the loop's test
-#define V_FRAME 16   // EBP points at a frame in the memory area
-#define V_ADDRESS 17 // registers for address forms: random, all ones, mixed
-#define V_TABLE 18   // EBX points at the memory area, AL random
+#define V_RANDOM 12    // all registers random, a few cases
+#define V_STRING 13    // ESI, EDI, ECX and the memory area set up for strings
+#define V_FLAGS 14     // EBX: values for POPF
+#define V_LOOP 15      // ECX: loop counts, EBX a mask for the loop's test
+#define V_FRAME 16     // EBP points at a frame in the memory area
+#define V_ADDRESS 17   // registers for address forms: random, all ones, mixed
+#define V_TABLE 18     // EBX points at the memory area, AL random
 
 // Flags on entry, besides the random status flags.
 #define FIN_ANY 0  // one run, random status flags
@@ -74,15 +75,17 @@
 // Rules that refine the defined flags (and what is printed) from the
 // operands.
 #define RULE_NONE 0
-#define RULE_SHIFT 1  // SHL SHR SAR: count 0 keeps all; OF at count 1
-#define RULE_ROTATE 2 // ROL ROR RCL RCR: count 0 keeps all; OF at count 1
-#define RULE_DOUBLE 3 // SHLD SHRD: as a shift; beyond the size, nothing
-#define RULE_SCAN 4   // BSF BSR: a zero source leaves the result out
-#define RULE_DIVIDE 5 // a divide error is printed as such
-#define RULE_PUSHA 6  // the pushed SP is printed from the stack's start
-#define RULE_FRAME 7  // ENTER: SP, BP and the frame from the stack's start
-#define RULE_PRODUCT 8 // IMUL with a truncated product
+#define RULE_SHIFT 1   // SHL SHR SAR: count 0 keeps all; OF at count 1
+#define RULE_ROTATE 2  // ROL ROR RCL RCR: count 0 keeps all; OF at count 1
+#define RULE_DOUBLE 3  // SHLD SHRD: as a shift; beyond the size, nothing
+#define RULE_SCAN 4    // BSF BSR: a zero source leaves the result out
+#define RULE_DIVIDE 5  // a divide error is printed as such
+#define RULE_PUSHA 6   // the pushed SP is printed from the stack's start
+#define RULE_FRAME 7   // ENTER: SP, BP and the frame from the stack's start
+#define RULE_PRODUCT 8 // two- and three-operand IMUL: EAX (or the immediate) by EBX
 
 // Notes, bits.
-#define NOTE_HOST 1 // the same form runs on a protected-mode host as well
-#define NOTE_SHR 2  // for RULE_SHIFT: SHL or SHR, CF undefined from the size on
+#define NOTE_HOST                                                                                  \
+    1              // means the same in 32-bit protected mode: a build of the
+                   // table for the host's own processor can run it too
+#define NOTE_SHR 2 // for RULE_SHIFT: SHL or SHR, CF undefined from the size on

@@ -92,3 +92,31 @@ cputest_fault_ip:
         .skip   4
 dos_divide:
         .skip   4
+
+// The compiler may call these for a copy or a fill.
+        .text
+        .globl  memcpy, memset
+memcpy:
+        pushl   %esi
+        pushl   %edi
+        mov     12(%esp), %edi
+        mov     16(%esp), %esi
+        mov     20(%esp), %ecx
+        mov     %edi, %eax
+        cld
+        rep movsb
+        popl    %edi
+        popl    %esi
+        retl
+
+memset:
+        pushl   %edi
+        mov     8(%esp), %edi
+        mov     12(%esp), %eax
+        mov     16(%esp), %ecx
+        mov     %edi, %edx
+        cld
+        rep stosb
+        mov     %edx, %eax
+        popl    %edi
+        retl
