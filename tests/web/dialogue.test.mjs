@@ -72,6 +72,7 @@ async function told_in_order(page, t) {
     const entries = await told_until(page, end_said);
     assert.deepEqual(entries, told_dialogue("40", "3", 42, 3));
     const announcements = await told_entries(page);
+    assert.equal(announcements.at(-1), end_said, "the end, an announcement of its own");
     for (const [i, entry] of announcements.entries()) {
         assert.notEqual(entry, announcements[i - 1], `announcement ${i} is the one before it again`);
     }

@@ -139,6 +139,14 @@ async function layout(device) {
             return { page_width: document.documentElement.scrollWidth, view_width: innerWidth,
                      view_height: innerHeight, screen: box("dos").toJSON(), keys: box("keys").toJSON(),
                      grid: box("screen").toJSON(),
+                     // A full row of the DOS screen, 80 characters.
+                     row: (() => {
+                         const run = document.querySelector("#screen > div").appendChild(document.createElement("span"));
+                         run.textContent = "M".repeat(80);
+                         const width = run.getBoundingClientRect().width;
+                         run.remove();
+                         return width;
+                     })(),
                      text: document.querySelector("main > p").getBoundingClientRect().toJSON(),
                      content_width: document.body.clientWidth - parseFloat(body.paddingLeft) -
                                     parseFloat(body.paddingRight) };
@@ -164,6 +172,8 @@ test("on a phone held upright: nothing runs past its width, the screen takes 95%
               `with the screen as text the page is ${where.page_width_as_text} px wide`);
     assert.ok(where.grid.width >= 0.95 * where.view_width, `the screen is ${where.grid.width} px wide`);
     assert.ok(where.grid.left >= 0 && where.grid.right <= where.view_width, "and all of it in view");
+    assert.ok(where.row > 0.95 * where.grid.width && where.row <= where.grid.width + 0.5,
+              `80 columns of text take ${where.row} px of the screen's ${where.grid.width}`);
     assert.ok(Math.abs(where.text.width - where.content_width) < 1 && where.text.left >= 16,
               `the text is ${where.text.width} px of ${where.content_width}, from ${where.text.left} px`);
 });
@@ -174,6 +184,8 @@ test("on a phone held sideways: the screen and the answer field fit its height t
     const together = where.keys.bottom - where.screen.top;
     assert.ok(together <= where.view_height, `${together} px of ${where.view_height}`);
     assert.ok(where.screen.height > where.view_height / 2, "the screen takes most of the height");
+    assert.ok(where.row > 0.95 * where.grid.width && where.row <= where.grid.width + 0.5,
+              `80 columns of text take ${where.row} px of the screen's ${where.grid.width}`);
 });
 
 // axe-core's checks of WCAG 2.1 A and AA and its best practice, landmarks
