@@ -82,7 +82,5 @@ export async function start_machine(module, program, on_slice, { model = 3 } = {
         state: () => state,
         cells,
         cursor,
-        bells: () => m.bells(),
-        errorlevel: () => m.errorlevel(),
     };
 }
