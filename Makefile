@@ -68,10 +68,13 @@ bench: all
 	bench/run.sh $(BUILD)
 
 # The web page loaded cold, from 127.0.0.1 and on two throttled phone
-# networks, in Chromium (BENCH_RUNS runs each).
+# networks, in Chromium (BENCH_RUNS runs each); with BENCH_BASELINE, the
+# folder of another page (the last release's site, unpacked), that page
+# first, in the same run, and the ratios of the two.
 BENCH_RUNS ?= 5
+BENCH_BASELINE ?=
 bench-web: web
-	node bench/web_load.mjs --runs $(BENCH_RUNS) $(BUILD)/web
+	node bench/web_load.mjs --runs $(BENCH_RUNS) $(BENCH_BASELINE) $(BUILD)/web
 
 # Static checks over src/ and machine/: clang-tidy, with the host's compile
 # commands and the DOS, Windows and wasm32 builds' own flags, and cppcheck.

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # make bench: build/boam against the write-call floor (bench/reference),
 # side by side in one hyperfine run per workload, the instructions of its own
-# per slogan line as callgrind counts them, peak memory, and the time the web
-# page takes to read the DOS text screen from a frame.
+# per slogan line as callgrind counts them, peak memory, and the machine's
+# figures.
 set -euo pipefail
 build=${1:-build}
 work=$(mktemp -d)
@@ -66,16 +66,6 @@ for answers in zero long; do
     /usr/bin/time -f "%M" -o "$work/$answers.rss" "$build/boam" <"$work/$answers.in" >/dev/null
 done
 echo "peak memory (max RSS): count 0: $(cat "$work/zero.rss") KiB, count -1: $(cat "$work/long.rss") KiB"
-
-# The web page's reading of the DOS text screen from the engine's frames.
-if [ -f "$build/tests/FONTGRID.COM" ] && [ -d web/node_modules/js-dos ]; then
-    echo
-    JS_DOS_DIST=web/node_modules/js-dos/dist FONTGRID_PATH="$build/tests/FONTGRID.COM" \
-        node bench/decode.mjs
-else
-    echo
-    echo "reading the text screen: not measured, as $build/tests/FONTGRID.COM or js-dos is missing (make test builds and installs both)"
-fi
 
 echo
 bench/machine.sh "$build"

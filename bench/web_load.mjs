@@ -6,15 +6,21 @@
 // - cold loads, as a first-time visitor meets the page, from 127.0.0.1 and
 //   on two phone networks (Chrome's throttling, through CDP), each run in a
 //   new browser with a new profile, once with brotli and gzip and once with
-//   gzip alone: the median time from navigation to BOAM.COM running, beside
+//   gzip alone: the median time from navigation to the first question on
+//   the screen (the page's text view, which both the page of 1.0.0 and this
+//   one keep), beside
 //   what the network alone allows for the bytes, and where the time went;
 // - second visits, the page's service worker having kept it: from a host
 //   that sends Cache-Control max-age=600, from one that sends no-cache, on
 //   Fast 4G, and with the host gone; and how long after the visit's start
 //   the host is asked for a newer build (the worker's script);
-// - the echo of a key, from its press to the changed glyph on the canvas,
-//   typed through the page and given straight to the engine, with the CPU
+// - the echo of a key, from its press to the changed cell on the screen
+//   (the canvas of 1.0.0's engine, the text grid of this page's machine),
+//   typed through the page and given straight to the machine, with the CPU
 //   at 1x and slowed 4x, as on a mid-range phone.
+//
+// Given two folders, the page of the last release and this one, it ends
+// with the ratios of their medians, from the same run.
 //
 //   node bench/web_load.mjs [--runs N] [folder ...]      (5 runs, build/web)
 import http from "node:http";
@@ -43,7 +49,7 @@ const networks = [
     { name: "Slow 4G (1.6 Mbit/s, 150 ms)", conditions: { latency: 150, download: 1.6e6, upload: 750e3 } },
 ];
 
-const running = () => window.boamCommands?.getRunningProgram().then((p) => p.includes("BOAM")) ?? false;
+const running = () => document.getElementById("screen-text")?.textContent.includes("Enter a number") ?? false;
 
 async function serve(folder, options) {
     const asked = [];
@@ -82,6 +88,12 @@ async function visit(browser, url, conditions) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
+// Each figure, by what it is, a median for each folder in turn.
+const figures = new Map();
+function note(what, value) {
+    figures.set(what, [...(figures.get(what) ?? []), value]);
+}
 const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
 
 async function cold_loads(folder) {
@@ -103,13 +115,15 @@ async function cold_loads(folder) {
                 }
             }
             const bytes = median(results.map((r) => r.bytes));
+            note(`first question, ${host.name}, ${network.name}`, median(results.map((r) => r.ms)));
+            note(`bytes, ${host.name}, ${network.name}`, bytes);
             const limit = network.conditions
                 ? `the bytes alone take ${(bytes * 8 / network.conditions.download).toFixed(2)} s, ` +
                   `plus round trips of ${network.conditions.latency} ms`
                 : "no network limit";
             const phases = Object.keys(results[0].marks).filter((name) => name !== "running")
                 .map((name) => `${name} ${seconds(median(results.map((r) => r.marks[name])))}`);
-            console.log(`  ${network.name.padEnd(30)} BOAM.COM running after ${seconds(median(results.map((r) => r.ms)))} ` +
+            console.log(`  ${network.name.padEnd(30)} the first question on screen after ${seconds(median(results.map((r) => r.ms)))} ` +
                         `(median; runs ${results.map((r) => Math.round(r.ms)).join(", ")} ms); ` +
                         `${Math.round(bytes / 1024)} KB transferred; ${limit}`);
             console.log(`  ${"".padEnd(30)} on the way (medians): ${phases.join(", ")}`);
@@ -152,23 +166,26 @@ async function second_visits(folder) {
                 server.close();
             }
         }
+        note(`second visit, ${c.name}`, median(results.map((r) => r.ms)));
         const checks = results.map((r) => r.check_ms).filter((ms) => ms !== undefined);
         const checked = checks.length === 0 ? "no check reached the host"
             : `the host asked for a newer build after ${seconds(median(checks))} (median; runs ${checks.join(", ")} ms)`;
-        console.log(`  ${c.name.padEnd(30)} BOAM.COM running after ${seconds(median(results.map((r) => r.ms)))} ` +
+        console.log(`  ${c.name.padEnd(30)} the first question on screen after ${seconds(median(results.map((r) => r.ms)))} ` +
                     `(median; runs ${results.map((r) => Math.round(r.ms)).join(", ")} ms); ` +
                     `requests to the host: ${results.map((r) => r.asked).join(", ")}; ${checked}`);
     }
 }
 
-// In the page: the milliseconds from a key to the change of the glyph at
-// `column` of the first answer's row on the canvas, above the cursor's rows.
-// With `how` "engine" the key goes to the engine at once; else the time
-// starts at the next key pressed on the page.
+// In the page: the milliseconds from a key to the change of the cell at
+// `column` of the first answer's row on the screen, the engine's canvas
+// above the cursor's rows, or the machine's text grid. With `how` "engine"
+// the key goes to the engine or the machine at once; else the time starts
+// at the next key pressed on the page.
 function echo_time(column, how) {
-    const canvas = document.getElementById("screen");
-    const context = canvas.getContext("2d", { willReadFrequently: true });
-    const cell = () => Array.from(context.getImageData(column * 8, 3 * 16, 8, 13).data).join(",");
+    const canvas = document.querySelector("canvas#screen");
+    const context = canvas?.getContext("2d", { willReadFrequently: true });
+    const cell = canvas ? () => Array.from(context.getImageData(column * 8, 3 * 16, 8, 13).data).join(",")
+        : () => document.querySelectorAll("#screen > div")[3].textContent[column];
     const before = cell();
     return new Promise((resolve) => {
         const begin = () => {
@@ -178,8 +195,12 @@ function echo_time(column, how) {
         };
         if (how === "engine") {
             begin();
-            window.boamCommands.sendKeyEvent(52, true); // the key 4
-            window.boamCommands.sendKeyEvent(52, false);
+            if (window.boamMachine) {
+                window.boamMachine.put([0x34]); // the key 4
+            } else {
+                window.boamCommands.sendKeyEvent(52, true);
+                window.boamCommands.sendKeyEvent(52, false);
+            }
         } else {
             document.addEventListener("keydown", begin, { once: true, capture: true });
             window.boamWaitingForKey = true;
@@ -188,7 +209,7 @@ function echo_time(column, how) {
 }
 
 async function echoes(folder) {
-    console.log(`${folder}: the echo of a key on the canvas, ${runs} keys each (medians)`);
+    console.log(`${folder}: the echo of a key on the screen, ${runs} keys each (medians)`);
     const server = await serve(folder);
     const browser = await launch("chromium");
     try {
@@ -213,6 +234,7 @@ async function echoes(folder) {
                     await new Promise((resolve) => setTimeout(resolve, 300));
                 }
             }
+            note(`echo through the page, CPU ${rate}x`, median(times.page));
             console.log(`  CPU ${rate}x: through the page ${Math.round(median(times.page))} ms ` +
                         `(${times.page.map(Math.round).join(", ")}), straight to the engine ` +
                         `${Math.round(median(times.engine))} ms (${times.engine.map(Math.round).join(", ")})`);
@@ -228,5 +250,11 @@ for (const folder of folders) {
     await cold_loads(folder);
     await second_visits(folder);
     await echoes(folder);
+}
+if (folders.length === 2) {
+    console.log(`${folders[1]} against ${folders[0]}, from this run (the ratio of their medians):`);
+    for (const [what, [before, now]] of figures) {
+        console.log(`  ${what.padEnd(60)} ${Math.round(before)} -> ${Math.round(now)}: ${(now / before).toFixed(2)}`);
+    }
 }
 process.exit(0);

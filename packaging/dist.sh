@@ -162,10 +162,10 @@ windows_zip() {
     zip_folder "$work/windows" "$out/$name-win64.zip"
 }
 
-# The page with every file above to download, and the engine's license.
+# The page with every file above to download.
 site() {
     cmake -DSOURCE="$source_dir/web" -DTARGET="$work/site/$name-web" \
-          -DPROGRAM="$build/BOAM.COM" -DWINDOWS_PROGRAM="$build/boam.exe" \
+          -DPROGRAM="$build/BOAM.COM" -DMACHINE="$build/machine.wasm" -DWINDOWS_PROGRAM="$build/boam.exe" \
           -DBROTLI="$(command -v brotli)" -DVERSION="$version" -DRELEASE_DIR="$out" \
           -DNODE="$(command -v node)" -DPNMTOPNG="$(command -v pnmtopng)" \
           -P "$source_dir/web/gather.cmake"

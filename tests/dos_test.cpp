@@ -244,7 +244,12 @@ TEST(console_dialogue, the_machine_shows_what_dosbox_shows) {
     for (char c : console_keys) {
         keys::put(console_machine.keys, keys::from_character(static_cast<u8>(c)));
     }
-    ASSERT_EQ(dos::run(console_machine, 10'000'000), dos::status::ended);
+    // The bell ends a run early, the machine running on from there.
+    dos::status state = dos::status::running;
+    for (int runs = 0; state == dos::status::running && runs < 10; ++runs) {
+        state = dos::run(console_machine, 10'000'000);
+    }
+    ASSERT_EQ(state, dos::status::ended);
     EXPECT_EQ(console_machine.errorlevel, 0);
     EXPECT_EQ(console_machine.screen.bells, 1u);
     const std::string shown(reinterpret_cast<const char*>(console_machine.screen.cells),

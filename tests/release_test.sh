@@ -87,17 +87,29 @@ licenses() {
         done <<<"$stanzas"
         case $debian in
         Expat) want=MIT ;;
-        GPL-2) want=GPL-2.0-only ;;
-        GPL-2+) want=GPL-2.0-or-later ;;
         *) want="(none: $debian)" ;;
         esac
         [ "$spdx" = "$want" ] || fail "$file says $spdx, debian/copyright says $debian"
         checked=$((checked + 1))
     done < <(cd "$tree" && find . -type f | sed 's|^\./||' | sort)
     ((checked > 50)) || fail "only $checked files have an SPDX line"
-    # The engine's glyphs under the engine's license, and the pictures of them.
-    grep -q '^// SPDX-License-Identifier: GPL-2.0-only$' "$tree/web/screen_font.js" ||
-        fail "web/screen_font.js does not carry the engine's license"
+    no_gpl "the source tarball" "$tree"
+}
+
+# No file of `folder` is under the GNU GPL: none says so on its SPDX line or
+# carries the license's text, and debian/copyright names no other license
+# than the MIT license. The patterns are spelt so that this script does not
+# match them itself.
+no_gpl() {
+    local what=$1 folder=$2 found
+    found=$(grep -rlE 'SPDX-License-Identifier: [(]?(L|A)?GP[L]|GNU (LESSER |AFFERO )?GENERAL PUBLIC LICENS[E]'         "$folder" || true)
+    [ -z "$found" ] || fail "$what holds files under the GPL: $found"
+    local copyright
+    for copyright in $(find "$folder" -name copyright -type f); do
+        grep '^License:' "$copyright" | grep -qv '^License: Expat$' &&
+            fail "$copyright names a license other than the MIT license"
+    done
+    return 0
 }
 
 lintian_clean() {
@@ -188,8 +200,7 @@ deb() {
     grep -q "^boam $version" <<<"$page" || fail "the manual page's footer lacks boam $version"
     grep -q '^SYNOPSIS' <<<"$page" || fail "the manual page does not render"
     grep -q 'License: Expat' "$root/usr/share/doc/boam/copyright" || fail "copyright lacks the license"
-    grep -q '^Files: web/screen_font.js' "$root/usr/share/doc/boam/copyright" ||
-        fail "copyright does not name the engine's glyphs"
+    no_gpl "the Debian package" "$root"
 }
 
 static() {
@@ -276,23 +287,9 @@ site() {
     tar -C "$work/site" -xzf "$dist/$name-web.tar.gz"
     [ -f "$site/index.html" ] || { fail "no $name-web/index.html"; return; }
     local page=$site/index.html
-    grep -q 'GNU GENERAL PUBLIC LICENSE' "$site/engine/LICENSE.txt" &&
-        grep -q 'Version 2, June 1991' "$site/engine/LICENSE.txt" ||
-        fail "engine/LICENSE.txt is not the GPL, version 2"
-    local js_dos
-    js_dos=$(node -p 'require(process.argv[1]).packages["node_modules/js-dos"].version' \
-        "$source_dir/web/package-lock.json")
-    grep -q "js-dos $js_dos" "$site/engine/SOURCE.txt" &&
-        grep -q 'https://github.com/caiiiycuk/js-dos' "$site/engine/SOURCE.txt" ||
-        fail "engine/SOURCE.txt does not say which js-dos it is and where its source is"
-    local emulators
-    emulators=$(node -p 'require(process.argv[1]).devDependencies.emulators' \
-        "$source_dir/web/node_modules/js-dos/package.json")
-    grep -q "emulators $emulators" "$site/engine/SOURCE.txt" &&
-        grep -q 'https://github.com/js-dos/emulators' "$site/engine/SOURCE.txt" &&
-        grep -qF "build: $emulators (" "$site/engine/SOURCE.txt" ||
-        fail "engine/SOURCE.txt does not say which emulators release it is and where its source is"
     grep -q 'MIT License' "$site/LICENSE.txt" || fail "LICENSE.txt is not the MIT license"
+    no_gpl "the site" "$site"
+    [ -f "$site/machine.wasm" ] || fail "the site lacks the DOS machine, machine.wasm"
     # A run bit on the programs alone, and no compressed copy that does not
     # save an eighth of its file.
     local file
@@ -311,8 +308,8 @@ site() {
             ;;
         esac
     done < <(cd "$site" && find . -type f | sed 's|^\./||')
-    [ -f "$site/index.html.br" ] && [ -f "$site/engine/wdosbox.wasm.br" ] ||
-        fail "the page and the engine lack their compressed copies"
+    [ -f "$site/index.html.br" ] && [ -f "$site/machine.wasm.br" ] ||
+        fail "the page and the machine lack their compressed copies"
     for file in BOAM.COM boam.exe; do
         grep -qF "<a href=\"$file\" download>$file</a>" "$page" || fail "the page does not offer $file"
         grep -qF "<code>$(sha256sum "$site/$file" | cut -d' ' -f1)</code>" "$page" ||
@@ -320,7 +317,7 @@ site() {
     done
     grep -q "boam $version\\." "$page" || fail "the page's foot lacks the version"
     local link
-    for link in LICENSE.txt engine/LICENSE.txt engine/SOURCE.txt; do
+    for link in LICENSE.txt; do
         grep -q "href=\"$link\"" "$page" || fail "the page does not link $link"
     done
     # Every file of the release but the site itself, with its size and sum.

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The answer field: what a visitor types, pastes or has suggested there goes
-// to DOS as key presses, and so do Enter, a Backspace in an empty field and
-// Ctrl with a letter. Keys typed at the page itself, before anything was
-// clicked or after a click on its text, go the same way. Run again types
-// AGAIN at the DOS prompt.
+// to DOS as keys, and so do Enter, a Backspace in an empty field and Ctrl
+// with a letter. Keys typed at the page itself, before anything was clicked
+// or after a click on its text, go the same way. Run again starts the
+// program over.
 import { line_edit } from "./answer_line.js";
-import { key, keys_for } from "./keys.js";
+import { ctrl, key } from "./keys.js";
 
-// `send(strokes)`: the strokes to DOS, in order, each a list of keys held
-// together; `before_again()` runs as Run again is clicked.
-export function take_answers({ field, again, screen, before_again }, send) {
+// `send(keys)`: the keys to DOS, in order, each a character code for the
+// machine's key queue; `run_again()` runs as Run again is clicked.
+export function take_answers({ field, again, screen, run_again }, send) {
     // The field holds the line as DOS has it, up to its Enter.
     let sent = "";
     function take_the_field() {
         const edit = line_edit(sent, field.value);
-        send(edit.strokes);
+        send(edit.keys);
         sent = edit.line;
         if (field.value !== sent) {
             field.value = sent;
@@ -27,12 +27,12 @@ export function take_answers({ field, again, screen, before_again }, send) {
     // True when the key was DOS's.
     function take_key(event) {
         if (event.key === "Enter") {
-            send([[key.enter]]);
+            send([key.enter]);
             field.value = sent = "";
         } else if (event.key === "Backspace" && field.value === "") {
-            send([[key.backspace]]);
+            send([key.backspace]);
         } else if (event.ctrlKey && /^[a-z]$/i.test(event.key)) {
-            send([[key.ctrl, event.key.toUpperCase().charCodeAt(0)]]);
+            send([ctrl(event.key)]);
         } else {
             return false;
         }
@@ -54,7 +54,7 @@ export function take_answers({ field, again, screen, before_again }, send) {
         if (!nothing_focused || event.altKey || event.metaKey || event.ctrlKey || event.isComposing) {
             return;
         }
-        const character = event.key.length === 1;
+        const character = [...event.key].length === 1;
         if (!character && event.key !== "Enter" && event.key !== "Backspace") {
             return;
         }
@@ -72,19 +72,20 @@ export function take_answers({ field, again, screen, before_again }, send) {
     });
 
     // A tap on the screen brings up the phone's keyboard; a click does the same
-    // with a physical one, whose keys then reach DOS through the field.
+    // with a physical one, whose keys then reach DOS through the field. A
+    // touch held a moment before it lifts ends with no click: its pointerup
+    // gives the focus all the same.
     for (const type of ["pointerup", "click"]) {
-        screen.addEventListener(type, () => field.focus(), true);
+        screen.addEventListener(type, () => field.focus({ preventScroll: true }), true);
     }
 
-    // Run again, once BOAM.COM has ended: at the DOS prompt it types AGAIN, whose
-    // batch file clears the screen and starts the program. The engine stays
-    // loaded.
+    // Run again, once BOAM.COM has ended: the program starts over on a cleared
+    // screen, on the machine the page has; the field takes the focus for its
+    // answers.
     again.addEventListener("click", () => {
-        before_again();
         again.hidden = true;
         field.value = sent = "";
-        field.focus();
-        send([...[..."again"].map(keys_for), [key.enter]]);
+        field.focus({ preventScroll: true });
+        run_again();
     });
 }

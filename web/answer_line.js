@@ -1,24 +1,27 @@
 // SPDX-License-Identifier: MIT
 // The answer field holds the line as DOS has it, up to its Enter. What one
 // input event did to the field (a key, a paste, a keyboard's suggestion, an
-// autocorrection, a cut) becomes the strokes that make DOS's line the same:
-// a Backspace for each character taken back from the end, then the keys of
-// each new character. A character no key types is left out of the line.
-import { key, keys_for } from "./keys.js";
+// autocorrection, a cut) becomes the keys that make DOS's line the same: a
+// Backspace for each character taken back from the end, then each new
+// character. A character that code page 437 does not have is left out of
+// the line.
+import { key, key_of } from "./keys.js";
 
 export function line_edit(sent, now) {
+    const had = [...sent];
+    const has = [...now];
     let same = 0;
-    while (same < sent.length && same < now.length && sent[same] === now[same]) {
+    while (same < had.length && same < has.length && had[same] === has[same]) {
         ++same;
     }
-    const strokes = Array(sent.length - same).fill([key.backspace]);
-    let line = now.slice(0, same);
-    for (const c of now.slice(same)) {
-        const codes = keys_for(c);
-        if (codes) {
-            strokes.push(codes);
+    const keys = Array(had.length - same).fill(key.backspace);
+    let line = has.slice(0, same).join("");
+    for (const c of has.slice(same)) {
+        const code = key_of(c);
+        if (code !== null) {
+            keys.push(code);
             line += c;
         }
     }
-    return { strokes, line };
+    return { keys, line };
 }

@@ -1,22 +1,20 @@
 # SPDX-License-Identifier: MIT
-# cmake -DSOURCE=web -DTARGET=build/web -DPROGRAM=build/BOAM.COM -DBROTLI=/usr/bin/brotli
-#       -DVERSION=1.0.0 -DNODE=node -DPNMTOPNG=pnmtopng
+# cmake -DSOURCE=web -DTARGET=build/web -DPROGRAM=build/BOAM.COM -DMACHINE=build/machine.wasm
+#       -DBROTLI=/usr/bin/brotli -DVERSION=1.0.0 -DNODE=node -DPNMTOPNG=pnmtopng
 #       [-DWINDOWS_PROGRAM=build/boam.exe] [-DRELEASE_DIR=dir]
 #       -P gather.cmake
 # RELEASE_DIR holds the files of a release, which the page then offers
 # too, each with its size and SHA-256.
 cmake_minimum_required(VERSION 3.25)
-set(engine ${SOURCE}/node_modules/js-dos/dist/emulators)
 
 file(REMOVE_RECURSE ${TARGET})
 # The page's own ES modules: every .js file beside index.html but the
 # service worker, which is made below.
 file(GLOB page_modules ${SOURCE}/*.js)
 list(FILTER page_modules EXCLUDE REGEX "/service_worker\\.js$")
-file(COPY ${page_modules} ${SOURCE}/style.css ${SOURCE}/manifest.webmanifest ${PROGRAM}
+file(COPY ${page_modules} ${SOURCE}/style.css ${SOURCE}/manifest.webmanifest ${PROGRAM} ${MACHINE}
      DESTINATION ${TARGET})
-# The icons, drawn in the engine's font, at the two sizes an installed page
-# needs.
+# The icons, at the two sizes an installed page needs.
 foreach(size 192 512)
   execute_process(COMMAND ${NODE} ${SOURCE}/../tools/icon.mjs ${size}
                   COMMAND ${PNMTOPNG} -compression 9
@@ -26,25 +24,9 @@ foreach(size 192 512)
   endif()
 endforeach()
 configure_file(${SOURCE}/../LICENSE ${TARGET}/LICENSE.txt COPYONLY)
-# The DOSBox engine of the js-dos package, and nothing else of it; its
-# license and where its source is go with it.
-file(COPY ${engine}/emulators.js ${engine}/wdosbox.js ${engine}/wdosbox.wasm
-     ${SOURCE}/engine/LICENSE.txt DESTINATION ${TARGET}/engine)
-file(READ ${SOURCE}/package-lock.json lock)
-string(JSON JS_DOS_VERSION GET "${lock}" packages node_modules/js-dos version)
-string(JSON JS_DOS_INTEGRITY GET "${lock}" packages node_modules/js-dos integrity)
-file(READ ${SOURCE}/node_modules/js-dos/package.json js_dos_package)
-string(JSON EMULATORS_VERSION GET "${js_dos_package}" devDependencies emulators)
-file(STRINGS ${engine}/emulators.js ENGINE_BUILD REGEX "Build=\\{version:\"[^\"]*\"" LIMIT_COUNT 1)
-string(REGEX REPLACE ".*Build=\\{version:\"([^\"]*)\".*" "\\1" ENGINE_BUILD "${ENGINE_BUILD}")
-if(NOT ENGINE_BUILD OR NOT EMULATORS_VERSION)
-  message(FATAL_ERROR "gather.cmake: the engine's build or its emulators version is not found")
-endif()
-configure_file(${SOURCE}/engine/SOURCE.txt.in ${TARGET}/engine/SOURCE.txt @ONLY)
 
 file(READ ${SOURCE}/index.html page)
 string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
-string(REPLACE "@JS_DOS_VERSION@" "${JS_DOS_VERSION}" page "${page}")
 file(SIZE ${PROGRAM} size)
 file(SHA256 ${PROGRAM} sum)
 string(REPLACE "@BOAM_COM_SIZE@" "${size}" page "${page}")
@@ -58,9 +40,8 @@ endforeach()
 string(STRIP "${preloads}" preloads)
 string(REPLACE "@MODULE_PRELOADS@" "  ${preloads}" page "${page}")
 # What the page downloads to start DOS, with the sizes its progress counts to.
-file(SIZE ${engine}/wdosbox.wasm wasm_size)
-file(SIZE ${engine}/wdosbox.js worker_size)
-string(REPLACE "@DOS_FILES@" "{ \"wasm\": { \"url\": \"engine/wdosbox.wasm\", \"size\": ${wasm_size} }, \"worker\": { \"url\": \"engine/wdosbox.js\", \"size\": ${worker_size} }, \"program\": { \"url\": \"BOAM.COM\", \"size\": ${size} } }" page "${page}")
+file(SIZE ${MACHINE} machine_size)
+string(REPLACE "@DOS_FILES@" "{ \"machine\": { \"url\": \"machine.wasm\", \"size\": ${machine_size} }, \"program\": { \"url\": \"BOAM.COM\", \"size\": ${size} } }" page "${page}")
 # boam.exe is offered where this build made it, and not spoken of elsewhere.
 set(exe_item "")
 if(WINDOWS_PROGRAM)
@@ -136,7 +117,7 @@ string(REPLACE "/* @BUILD@ */ { id: \"unbuilt\", files: [] }"
 file(WRITE ${TARGET}/service_worker.js "${worker}")
 file(WRITE ${TARGET}/index.html "${page}")
 
-# A run bit on the programs alone: npm's package gives its engine files one.
+# A run bit on the programs alone, whatever the files they were copied from had.
 file(GLOB_RECURSE served ${TARGET}/*)
 file(CHMOD ${served} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(GLOB programs ${TARGET}/BOAM.COM ${TARGET}/boam.exe ${TARGET}/*-linux-*)

@@ -1,58 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Starts BOAM.COM in the DOS engine as soon as the page loads: its screen on
-// the canvas and as text, its sound, and the answer field's keys. Everything
-// the engine needs is served from this folder.
+// Starts BOAM.COM on the page's own DOS machine as soon as the page loads:
+// its screen drawn from text memory and given as text, its bell, and the
+// answer field's keys. Everything the machine needs is served from this
+// folder.
 import { take_answers } from "./answer_field.js";
-import { make_bell_ear } from "./bell.js";
-import { show_frames } from "./frames.js";
-import { make_key_pacer } from "./key_pacer.js";
+import { show_the_screen } from "./dos_screen.js";
 import { load_dos } from "./loader.js";
 import { on_retry, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
+import { start_machine } from "./machine.js";
 import { ask_for_a_newer_build, keep_for_offline } from "./offline.js";
 import { make_speaker } from "./speaker.js";
 
-// The DOS machine: a clear screen, then the program, straight from drive C.
-// AGAIN.BAT runs it once more from the DOS prompt. The machine has only what
-// BOAM.COM uses, the screen, the keyboard and the PC speaker, and a megabyte
-// of memory: each device and megabyte more costs time at every start.
-const dosbox_conf = `[dosbox]
-memsize=1
-[cpu]
-cycles=auto
-[dos]
-xms=false
-ems=false
-umb=false
-[speaker]
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-oplmode=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-mididevice=none
-[joystick]
-joysticktype=none
-[serial]
-serial1=disabled
-serial2=disabled
-serial3=disabled
-serial4=disabled
-[autoexec]
-@echo off
-mount c .
-c:
-cls
-BOAM.COM
-`;
-const again_bat = "@echo off\r\ncls\r\nBOAM.COM\r\n";
-
 const element = (id) => document.getElementById(id);
 const again = element("again");
-let commands = null;
 
 // With a mouse and a keyboard the answer field has the focus from the start,
 // so that a screen reader starts there, where the dialogue is, in the mode
@@ -64,55 +24,19 @@ if (matchMedia("(pointer: fine)").matches) {
     element("answer").focus({ preventScroll: true });
 }
 
-const keys = make_key_pacer();
-let dos_screen = null; // the DOS screen on the canvas and as text, once DOS runs
-// Before Run again clears the screen, all on it is told.
-take_answers({ field: element("answer"), again, screen: element("dos"), before_again: () => dos_screen?.flush() },
-             keys.send);
+let machine = null;
+// Keys typed while DOS is still starting wait for it, as type-ahead does.
+const typed_ahead = [];
+take_answers({ field: element("answer"), again, screen: element("dos"), run_again: () => machine?.again() },
+             (keys) => (machine ? machine.put(keys) : typed_ahead.push(...keys)));
 
-// The engine has taken the keys sent so far once it has drawn two frames
-// since, or, while the screen does not change, after a few ticks of its
-// clock.
-function engine_settled(commands) {
-    let frames = 0;
-    let waiting = [];
-    commands.events().onFrame(() => {
-        ++frames;
-        waiting = waiting.filter((w) => (frames >= w.frames ? (w.resolve(), false) : true));
-    });
-    return () => new Promise((resolve) => {
-        waiting.push({ frames: frames + 2, resolve });
-        setTimeout(resolve, 60);
-    });
-}
+const speaker = make_speaker();
+window.boamSpeaker = speaker; // for the page's tests, as boamMachine
+const dos_screen = show_the_screen({ screen: element("screen"), cursor: element("cursor"), frame: element("dos"),
+                                     text: element("screen-text"), log: element("dos-log") }, speaker);
+dos_screen.on_end(() => (again.hidden = false));
 
-async function watch_the_program() {
-    let running = false;
-    for (;;) {
-        const now = (await commands.getRunningProgram()).includes("BOAM");
-        if (running && !now) {
-            dos_screen.ended(() => (again.hidden = false));
-        }
-        running = now;
-        await new Promise((resolve) => setTimeout(resolve, 300));
-    }
-}
-
-// The engine's sound: played where the browser lets it, and each ring of the
-// bell told in the text view.
-function hear_the_sound(commands, screen_view) {
-    const speaker = make_speaker(() => commands.soundFrequency());
-    const ear = make_bell_ear();
-    commands.events().onSoundPush((samples) => {
-        speaker.play(samples);
-        if (ear(samples, commands.soundFrequency())) {
-            screen_view.bell();
-        }
-    });
-    window.boamSpeaker = speaker; // for the page's tests, as boamCommands
-}
-
-// Asked at once, while the engine's files load: a short visit asks too.
+// Asked at once, while the machine loads: a short visit asks too.
 const asked_for_a_newer_build = ask_for_a_newer_build();
 
 async function start() {
@@ -120,33 +44,17 @@ async function start() {
     try {
         const files = JSON.parse(element("dos-files").textContent);
         const dos = await load_dos(files, show_progress);
-        performance.mark("engine's files in");
-        if (typeof emulators !== "object") {
-            throw new Error("the DOS engine's script (engine/emulators.js) could not be loaded");
-        }
-        // The engine takes its compiled code from this cache, and the script of
-        // its worker from the address it is given: both are here already.
-        window.compiled.WDOSBOX = Promise.resolve({ wasmModule: dos.wasm_module });
-        emulators.pathPrefix = "";
-        emulators.wdosboxJs = dos.worker_url;
+        performance.mark("machine's files in");
+        show_running();
         // Kept on window for the page's tests, under a name of our own.
-        commands = window.boamCommands = await emulators.dosboxWorker([
-            { dosboxConf: dosbox_conf, jsdosConf: { version: "8" } },
-            { path: "BOAM.COM", contents: dos.program },
-            { path: "AGAIN.BAT", contents: new TextEncoder().encode(again_bat) },
-        ]);
+        machine = window.boamMachine = await start_machine(dos.module, dos.program, dos_screen.on_slice);
         performance.mark("DOS machine started");
     } catch (error) {
         show_failure(error);
         return;
     }
-    show_running();
-    dos_screen = show_frames(commands, { canvas: element("screen"), screen: element("dos"),
-                                         text: element("screen-text"), log: element("dos-log") });
-    hear_the_sound(commands, dos_screen);
-    keys.start((code, pressed) => commands.sendKeyEvent(code, pressed), engine_settled(commands));
-    watch_the_program();
-    // For the page's tests, as boamCommands: resolves once the host has been
+    machine.put(typed_ahead.splice(0));
+    // For the page's tests, as boamMachine: resolves once the host has been
     // asked for a newer build, or for the worker.
     window.boamKept = Promise.all([asked_for_a_newer_build, keep_for_offline()]);
 }
@@ -154,7 +62,7 @@ async function start() {
 on_retry(start);
 start();
 
-// The text view, shown under the canvas for everyone who asks for it. Shown,
+// The text view, shown under the screen for everyone who asks for it. Shown,
 // it takes the keyboard's focus, so that a keyboard alone can scroll its 80
 // columns on a narrow screen; unseen, it stays out of the way of Tab.
 const as_text = element("as-text");

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The DOS screen for those who do not see the canvas: the 25 rows as text in
-// a <pre>, kept in step with each frame, and a log whose new entries a screen
+// The DOS screen for those who do not see it: the 25 rows as text in a
+// <pre>, kept in step with text memory, and a log whose new entries a screen
 // reader reads out: each finished line once, in order, the bell, and the
 // program's end.
 import { make_announcements } from "./announcements.js";
 import { news, summary } from "./screen_lines.js";
-import { make_screen_reader } from "./screen_text.js";
 
 export const end_said = "BOAM.COM has ended. Run again starts it over.";
 export const went_past_said = "More lines went past than the screen holds. The screen now shows:";
@@ -29,7 +28,6 @@ function last_run(lines) {
 }
 
 export function make_screen_view({ text, log, frame }) {
-    const read = make_screen_reader();
     const announcements = make_announcements(log);
     let told = null; // { rows, finished_to }, the last reading the log has caught up with
     let cursor_row = null;
@@ -85,31 +83,19 @@ export function make_screen_view({ text, log, frame }) {
     }
 
     return {
-        // A frame from the engine, RGB, `width` by `height` pixels: into the
-        // text view, and when the screen is `at_rest`, into the log. A frame
-        // with a cell that shows no character of the font is torn, and the
-        // log waits for a whole one.
-        frame(pixels, width, height, at_rest) {
-            const now = read(pixels, width, height, 3);
-            if (!now) {
-                return;
-            }
-            const shown = now.rows.map((row) => row.trimEnd()).join("\n");
+        // The screen as it stands, its 25 `rows` of text and the cursor's
+        // row: into the text view, and when the screen is `at_rest` (the
+        // program waits for a key, or has ended), into the log.
+        screen(rows, row_of_cursor, at_rest) {
+            const shown = rows.map((row) => row.trimEnd()).join("\n");
             if (text.textContent !== shown) {
                 text.textContent = shown;
             }
-            // Until the cursor has been seen, the last line with text in it
-            // may still be growing; while it blinks off, it stays where it was.
-            const last_line = now.rows.findLastIndex((row) => row.trim() !== "");
-            cursor_row = now.cursor?.row ?? cursor_row ?? Math.max(0, last_line);
-            if (now.rows.some((row) => row.includes("\uFFFD"))) {
-                return;
+            cursor_row = row_of_cursor;
+            latest = { rows };
+            if (at_rest) {
+                announcements.say(untold({ rows, cursor_row }, true));
             }
-            latest = { rows: now.rows };
-            if (!at_rest) {
-                return;
-            }
-            announcements.say(untold({ rows: now.rows, cursor_row }, true));
         },
         // The bell: said after what DOS wrote before it, and shown as a flash of
         // the screen's frame.
@@ -124,6 +110,10 @@ export function make_screen_view({ text, log, frame }) {
         // program's.
         ended() {
             announcements.say([...not_yet_told(true, true), end_said]);
+        },
+        // All the program wrote, told now: its last lines, before its end is.
+        written() {
+            announcements.say(not_yet_told(true, true));
         },
         // Every finished line told, before the screen is cleared.
         flush() {

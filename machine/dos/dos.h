@@ -84,7 +84,8 @@ struct machine {
 bool load(machine& m, cpu::model kind, const u8* program, u32 size, const u8* tail, u8 tail_size,
           const device handles[3], const host& files);
 
-// Runs at most `budget` instructions; a DOS service counts as one.
+// Runs at most `budget` instructions; a DOS service counts as one. A ring
+// of the bell ends the run early, the machine still running.
 status run(machine& m, u32 budget);
 
 } // namespace machine::dos

@@ -99,8 +99,11 @@ status run(machine& m, u32 budget) {
         return m.state;
     }
     m.state = status::running;
+    // A ring of the bell ends the budget, so that a face can sound it and
+    // show the screen as it stood when it rang.
+    const u32 bells = m.screen.bells;
     u32 done = 0;
-    while (done < budget && m.state == status::running) {
+    while (done < budget && m.state == status::running && m.screen.bells == bells) {
         ++done;
         const u32 at = (linear(m.cpu.seg[cpu::cs], 0) + m.cpu.ip) & (cpu::address_space - 1);
         if (at - entry_points < 0x100) {

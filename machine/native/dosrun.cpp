@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
             }
             break;
         case dos::status::running:
-            ran += step;
+            ran = the_machine.executed; // a ring of the bell may end a step early
             if (ran >= limit) {
                 char why[64]; // 53 characters with the longest count
                 (void)std::snprintf(why, sizeof why, "still running after %llu instructions", ran);

@@ -72,6 +72,18 @@ describe("the machine as wasm", () => {
         assert.equal(m.cursor(), (24 << 8) | 5);
     });
 
+    it("ends a run at a ring of the bell, the screen as it stood, and runs on from there", async () => {
+        const m = await machine(boam_com);
+        type(m, "40\r3\r");
+        assert.equal(states[m.run(1e7)], "running", "the bell ends the run early");
+        assert.equal(m.bells(), 1);
+        assert.equal(rows(m).at(-1), "", "nothing past the explanation yet");
+        assert.ok(rows(m).includes("     messages, and beep.  The results are:"));
+        assert.ok(!rows(m).includes("     B\x99\x8EM DUV!"));
+        assert.equal(states[m.run(1e7)], "ended");
+        assert.equal(rows(m).filter((row) => row === "     B\x99\x8EM DUV!").length, 3);
+    });
+
     it("takes a paste of both answers at once, in order", async () => {
         const m = await machine(boam_com);
         type(m, "12 7\r0\r");

@@ -2,14 +2,13 @@
 // The page's dialogue in one browser engine (BROWSER_ENGINE: chromium,
 // firefox or webkit): answers typed a key at a time, answers that arrive in
 // the field in one piece, a Backspace, and Run again, each read back from
-// video memory exactly.
+// text memory exactly.
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
-import { env, guard_ms, serve } from "./harness.mjs";
+import { env, serve } from "./harness.mjs";
 import { end_said, went_past_said } from "../../web/screen_view.js";
-import { answer, dialogue, dialogue_rows, engine_screenshot, first_question, four_quick_runs, open_the_page,
+import { answer, dialogue, dialogue_rows, first_question, four_quick_runs, open_the_page, picture_of_the_screen,
          program_running, second_question, serve_the_page, slogan, sum_line, told, told_dialogue, told_entries, told_opening,
          told_report, told_slogan, told_until } from "./page_session.mjs";
 
@@ -40,7 +39,7 @@ async function visit(t, answers, { again, screenshot, log, unclicked } = {}) {
             after_first: async () => {
                 await log?.(page, t);
                 if (screenshot) {
-                    fs.writeFileSync(screenshot, await page.evaluate(engine_screenshot, guard_ms), "base64");
+                    await picture_of_the_screen(page, screenshot);
                 }
             },
         });
@@ -73,6 +72,7 @@ async function told_in_order(page, t) {
     const entries = await told_until(page, end_said);
     assert.deepEqual(entries, told_dialogue("40", "3", 42, 3));
     const announcements = await told_entries(page);
+    assert.equal(announcements.at(-1), end_said, "the end, an announcement of its own");
     for (const [i, entry] of announcements.entries()) {
         assert.notEqual(entry, announcements[i - 1], `announcement ${i} is the one before it again`);
     }
@@ -167,12 +167,7 @@ test(`${engine}: Run again clears the screen, and a shorter second dialogue leav
 // bell and its end are told, none lost as the screen clears, none twice, and
 // each bell is seen as a flash of the screen.
 test(`${engine}: four quick runs, every report and every bell told and seen`, async (t) => {
-    const plain = await serve_the_page(undefined, { screen_saver: false });
-    try {
-        await four_quick_runs(t, browser, plain);
-    } finally {
-        plain.close();
-    }
+    await four_quick_runs(t, browser, server);
 });
 
 // The page's own policy holds wherever it is served, by a host that sends no

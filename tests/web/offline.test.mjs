@@ -67,6 +67,7 @@ function rebuilt(folder) {
     fs.writeFileSync(page, fs.readFileSync(page, "utf8").replace("<h1>BOAM.COM</h1>", "<h1>BOAM.COM, B</h1>"));
     const b = path.join(folder, "b");
     execFileSync("cmake", [`-DSOURCE=${source}`, `-DTARGET=${b}`, `-DPROGRAM=${env.BOAM_COM_PATH}`,
+                           `-DMACHINE=${path.join(env.WEB_ROOT, "machine.wasm")}`,
                            `-DBROTLI=${on_path("brotli")}`, `-DNODE=${process.execPath}`,
                            `-DPNMTOPNG=${on_path("pnmtopng")}`, "-DVERSION=test",
                            "-P", path.join(web, "gather.cmake")], { stdio: "ignore" });
@@ -251,15 +252,15 @@ test(`${engine}: after one visit the page runs at every address of it with the h
          try {
              await first_visit(t, host, copy);
              // The second visit: the worker serves it, and the host is asked
-             // for none of the engine's files.
+             // for none of the machine's files.
              const start = Date.now();
              const second = await open_the_page(t, browser, copy);
              const worker = await second.evaluate(() => navigator.serviceWorker.controller?.scriptURL);
              await second.close();
              assert.equal(worker, `${copy.url}service_worker.js`, "the worker that serves the second visit");
-             const engine_files = host.asked.filter((a) => a.at >= start).map((a) => a.pathname)
-                 .filter((p) => p.startsWith("/boam/engine/") || p === "/boam/BOAM.COM");
-             assert.deepEqual(engine_files, [], "the second visit asked the host for the engine's files");
+             const machine_files = host.asked.filter((a) => a.at >= start).map((a) => a.pathname)
+                 .filter((p) => p === "/boam/machine.wasm" || p === "/boam/BOAM.COM");
+             assert.deepEqual(machine_files, [], "the second visit asked the host for the machine's files");
              host.server.close();
              // Only the worker may answer: the browser's HTTP cache is not used.
              const options = { before_load: (page) => page.setCacheEnabled(false) };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The web page in headless Chromium, beyond the dialogue that every engine
 // runs: more answers typed at the DOS console, the page on an emulated phone,
-// and its layout there. A run of the same engine with standard output
-// redirected writes what build/boam writes.
+// and its layout there. Runs on DOSBox with standard output redirected write
+// what build/boam writes.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -11,7 +11,7 @@ import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
 import { dos_file, env, guard_ms, host_output, run_in_node, serve, until,
          with_retries } from "./harness.mjs";
-import { dialogue, dialogue_rows, engine_screenshot, open_the_page, program_running, second_prompt, serve_the_page,
+import { dialogue, dialogue_rows, open_the_page, program_running, second_prompt, serve_the_page,
          slogan, sum_line } from "./page_session.mjs";
 
 let server;
@@ -56,7 +56,8 @@ for (const c of console_cases) {
     });
 }
 
-// Standard output redirected, in the engine the page serves.
+// Standard output redirected, on the DOSBox of the js-dos package: a DOS of
+// another maker's, as the outside proof.
 const redirected_inputs = ["40\r\n3\r\n", "abc\r\n3\r\n", "5 7\r\n", "40000\r\n300\r\n", "7\r\n\x1a3\r\n"];
 
 for (const input of redirected_inputs) {
@@ -100,7 +101,8 @@ async function phone_session(t, lines, { again, picture } = {}) {
             again,
             after_first: async () => {
                 if (picture) {
-                    await page.evaluate(engine_screenshot, guard_ms); // the screen holds still
+                    await page.evaluate(() => new Promise((resolve) =>
+                        requestAnimationFrame(() => requestAnimationFrame(resolve)))); // the last frame drawn
                     await page.puppeteer.screenshot({ path: picture });
                 }
             },
@@ -126,17 +128,25 @@ test("on a phone: Run again gives a second complete dialogue on a cleared screen
     assert.deepEqual(second, dialogue_rows("7", "2", 9, 2));
 });
 
-// Where the page's parts sit on `device`, once the engine runs.
+// Where the page's parts sit on `device`, once the machine runs.
 async function layout(device) {
     const page = await browser.open(server.url, { device });
     try {
-        await page.puppeteer.waitForFunction(() => window.boamCommands !== undefined, { timeout: guard_ms });
+        await page.puppeteer.waitForFunction(() => window.boamMachine !== undefined, { timeout: guard_ms });
         const where = await page.evaluate(() => {
             const box = (id) => document.getElementById(id).getBoundingClientRect();
             const body = getComputedStyle(document.body);
             return { page_width: document.documentElement.scrollWidth, view_width: innerWidth,
                      view_height: innerHeight, screen: box("dos").toJSON(), keys: box("keys").toJSON(),
-                     canvas: box("screen").toJSON(),
+                     grid: box("screen").toJSON(),
+                     // A full row of the DOS screen, 80 characters.
+                     row: (() => {
+                         const run = document.querySelector("#screen > div").appendChild(document.createElement("span"));
+                         run.textContent = "M".repeat(80);
+                         const width = run.getBoundingClientRect().width;
+                         run.remove();
+                         return width;
+                     })(),
                      text: document.querySelector("main > p").getBoundingClientRect().toJSON(),
                      content_width: document.body.clientWidth - parseFloat(body.paddingLeft) -
                                     parseFloat(body.paddingRight) };
@@ -160,8 +170,10 @@ test("on a phone held upright: nothing runs past its width, the screen takes 95%
     assert.ok(where.page_width <= where.view_width, `the page is ${where.page_width} px wide`);
     assert.ok(where.page_width_as_text <= where.view_width,
               `with the screen as text the page is ${where.page_width_as_text} px wide`);
-    assert.ok(where.canvas.width >= 0.95 * where.view_width, `the screen is ${where.canvas.width} px wide`);
-    assert.ok(where.canvas.left >= 0 && where.canvas.right <= where.view_width, "and all of it in view");
+    assert.ok(where.grid.width >= 0.95 * where.view_width, `the screen is ${where.grid.width} px wide`);
+    assert.ok(where.grid.left >= 0 && where.grid.right <= where.view_width, "and all of it in view");
+    assert.ok(where.row > 0.95 * where.grid.width && where.row <= where.grid.width + 0.5,
+              `80 columns of text take ${where.row} px of the screen's ${where.grid.width}`);
     assert.ok(Math.abs(where.text.width - where.content_width) < 1 && where.text.left >= 16,
               `the text is ${where.text.width} px of ${where.content_width}, from ${where.text.left} px`);
 });
@@ -172,6 +184,8 @@ test("on a phone held sideways: the screen and the answer field fit its height t
     const together = where.keys.bottom - where.screen.top;
     assert.ok(together <= where.view_height, `${together} px of ${where.view_height}`);
     assert.ok(where.screen.height > where.view_height / 2, "the screen takes most of the height");
+    assert.ok(where.row > 0.95 * where.grid.width && where.row <= where.grid.width + 0.5,
+              `80 columns of text take ${where.row} px of the screen's ${where.grid.width}`);
 });
 
 // axe-core's checks of WCAG 2.1 A and AA and its best practice, landmarks
@@ -232,17 +246,17 @@ test("loading: the progress shows before DOS runs, moves forward to the whole, t
     }
 });
 
-// The engine's code served raw, its first `fraction` sent at once and the
+// The machine's code served raw, its first `fraction` sent at once and the
 // rest held back until `release()`; with `refusals`, the first requests of it
 // are answered 404 instead, as a file gone from the host.
-function engine_held_back(fraction, refusals = 0) {
-    const wasm = fs.readFileSync(path.join(env.WEB_ROOT, "engine/wdosbox.wasm"));
+function machine_held_back(fraction, refusals = 0) {
+    const wasm = fs.readFileSync(path.join(env.WEB_ROOT, "machine.wasm"));
     const first = Math.floor(wasm.length * fraction);
     let releases = [];
     const held = {
         first, asked: 0,
         hold(pathname, request, response) {
-            if (pathname !== "/engine/wdosbox.wasm") {
+            if (pathname !== "/machine.wasm") {
                 return false;
             }
             if (++held.asked <= refusals) {
@@ -267,7 +281,7 @@ const loading = () => ({ value: document.getElementById("loading").value,
                          shown: document.getElementById("dos-status").innerText.replace(/\s+/g, " ").trim(),
                          files: JSON.parse(document.getElementById("dos-files").textContent) });
 
-// The page served with the engine's code `held` back: `look(page)` while it
+// The page served with the machine's code `held` back: `look(page)` while it
 // loads; then, the rest of the code sent, BOAM.COM must run.
 async function loading_held_back(held, look) {
     const slow = await serve(env.WEB_ROOT, { hold: held.hold });
@@ -284,17 +298,17 @@ async function loading_held_back(held, look) {
 }
 
 test("loading: the bytes counted are the bytes that arrived, and the sizes in the page are the files' served", async () => {
-    const held = engine_held_back(1 / 3);
+    const held = machine_held_back(1 / 3);
     await loading_held_back(held, async (page) => {
         const { files } = await page.evaluate(loading);
-        const served = await page.evaluate((urls) => Promise.all(urls.map((url) =>
-            fetch(url, { cache: "no-store" }).then((r) => (url.endsWith(".wasm") ? -1 : r.arrayBuffer()))
-                .then((body) => (body === -1 ? -1 : body.byteLength)))), [files.worker.url, files.program.url]);
-        assert.deepEqual(served, [files.worker.size, files.program.size], "the worker's and the program's sizes");
-        assert.equal(files.wasm.size, fs.statSync(path.join(env.WEB_ROOT, files.wasm.url)).size, "the engine's size");
-        // The worker and the program are in, a third of the engine's code is.
-        const arrived = files.worker.size + files.program.size + held.first;
-        const total = files.worker.size + files.program.size + files.wasm.size;
+        const served = await page.evaluate((url) => fetch(url, { cache: "no-store" }).then((r) => r.arrayBuffer())
+            .then((body) => body.byteLength), files.program.url);
+        assert.equal(served, files.program.size, "the program's size");
+        assert.equal(files.machine.size, fs.statSync(path.join(env.WEB_ROOT, files.machine.url)).size,
+                     "the machine's size");
+        // The program is in, a third of the machine's code is.
+        const arrived = files.program.size + held.first;
+        const total = files.program.size + files.machine.size;
         const seen = await until("the progress to count what arrived", () =>
             page.evaluate(loading).then((now) => (now.value >= arrived ? now : null)));
         assert.deepEqual([seen.value, seen.max], [arrived, total]);
@@ -303,15 +317,15 @@ test("loading: the bytes counted are the bytes that arrived, and the sizes in th
     });
 });
 
-test("loading: with the engine's code missing, the screen says so in words, and Try again clears them", async () => {
-    const held = engine_held_back(1 / 2, 1);
+test("loading: with the machine's code missing, the screen says so in words, and Try again clears them", async () => {
+    const held = machine_held_back(1 / 2, 1);
     await loading_held_back(held, async (page) => {
         const failure = () => page.evaluate(() => {
             const box = document.getElementById("failure");
             return !box.hidden && !document.getElementById("retry").hidden && box.textContent;
         });
         const said = await until("the failure to be shown", failure);
-        assert.match(said, /^DOS could not be started: .*wdosbox\.wasm.*404.*try again\.$/);
+        assert.match(said, /^DOS could not be started: .*machine\.wasm.*404.*try again\.$/);
         const shown = await page.evaluate(loading);
         assert.equal(shown.shown, `${said} Try again`, "the failure alone, no progress beside it");
         await page.click("#retry");
@@ -328,7 +342,7 @@ test("loading: with the engine's code missing, the screen says so in words, and 
 // order, not of time. A first visit, from a host of its own, which no
 // service worker serves yet.
 test("loading: on a slow network, every file DOS needs is requested before the first has finished", async (t) => {
-    const needed = ["engine/emulators.js", "engine/wdosbox.wasm", "engine/wdosbox.js", "BOAM.COM"];
+    const needed = ["machine.wasm", "BOAM.COM", "main.js"];
     const sent = new Map();
     const finished = new Map();
     const urls = new Map();

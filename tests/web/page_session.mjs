@@ -1,51 +1,27 @@
 // SPDX-License-Identifier: MIT
 // A visit to the page in any of the browser engines: the page served with
-// the screen saver added, BOAM.COM running, answers typed or arriving whole,
-// and the DOS text screen read back exactly.
+// the tests' watchers added, BOAM.COM running, answers typed or arriving
+// whole, and the DOS text screen read back exactly from the machine's text
+// memory.
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import { characters as font_characters } from "../../web/screen_font.js";
+import { characters } from "../../web/code_page_437.js";
 import { end_said } from "../../web/screen_view.js";
-import { env, guard_ms, pause, read_when_complete, screen_rows, serve, until } from "./harness.mjs";
-
-const characters = [...font_characters];
+import { env, guard_ms, pause, screen_rows, serve, until } from "./harness.mjs";
 
 export const slogan = "     B\x99\x8EM DUV!";
 export const second_prompt = "     Enter the number of times to display a message:";
 export const sum_line = (sum) => `     The sum of your number and 2 is ${sum}!`;
 
-// Runs in the page before its own modules: after BOAM.COM, SAVESCR.COM
-// copies the text screen to SCREEN.BIN, and after a second run (AGAIN.BAT)
-// to SCREEN2.BIN; each time it then waits for a key. Everything else about
-// the engine is the page's own.
-function save_the_screen_after_the_program(savescr) {
-    const encode = (text) => new TextEncoder().encode(text);
-    const decode = (bytes) => new TextDecoder().decode(bytes);
-    const start = emulators.dosboxWorker.bind(emulators);
-    emulators.dosboxWorker = (init, options) => start(init.map((entry) => {
-        if (entry.dosboxConf) {
-            return { ...entry, dosboxConf: entry.dosboxConf.replace(/^BOAM\.COM$/m, "BOAM.COM\nSAVESCR.COM") };
-        }
-        if (entry.path === "AGAIN.BAT") {
-            return { ...entry, contents: encode(decode(entry.contents).replace(
-                /^BOAM\.COM\r$/m, "BOAM.COM\r\nSAVESCR.COM SCREEN2.BIN\r")) };
-        }
-        return entry;
-    }).concat([{ path: "SAVESCR.COM", contents: Uint8Array.from(savescr) }]), options);
-}
-
 // Runs in the page before its own modules: each time Run again is shown,
-// the engine is asked what runs, and a BOAM.COM still running is noted.
+// the machine is asked whether the program still runs, and a BOAM.COM still
+// running is noted.
 function watch_run_again() {
     window.boamAgainWhileRunning = [];
     const again = document.getElementById("again");
     new MutationObserver(() => {
-        if (!again.hidden) {
-            window.boamCommands?.getRunningProgram().then((running) => {
-                if (running.includes("BOAM")) {
-                    window.boamAgainWhileRunning.push(document.getElementById("screen-text").textContent);
-                }
-            });
+        const state = window.boamMachine?.state();
+        if (!again.hidden && (state === "running" || state === "waiting")) {
+            window.boamAgainWhileRunning.push(document.getElementById("screen-text").textContent);
         }
     }).observe(again, { attributes: true, attributeFilter: ["hidden"] });
 }
@@ -66,23 +42,17 @@ function keep_what_is_told() {
     }).observe(document.getElementById("dos-log"), { childList: true });
 }
 
-// build/web on 127.0.0.1, its index.html with the screen saver in front.
-// `scripts`: more scripts for the tests, by path, served from the page's
-// host as its policy asks; without `screen_saver`, the page's own machine;
-// `hold` as for serve().
-export function serve_the_page(scripts, { screen_saver = true, hold } = {}) {
-    const savescr = JSON.stringify(Array.from(fs.readFileSync(env.SAVESCR_PATH)));
-    // The harness's reader of a finished file goes with it, for the tests to
-    // run in the page: the page's policy allows no eval of their own.
-    const saver = screen_saver ? `(${save_the_screen_after_the_program})(${savescr});\n` : "";
-    return serve(env.WEB_ROOT, { first_module: `${saver}(${watch_run_again})();\n(${keep_what_is_told})();\n` +
-                                               `window.boamReadWhenComplete = ${read_when_complete};`,
+// build/web on 127.0.0.1, with the tests' watchers in front of the page's
+// modules. `scripts`: more scripts for the tests, by path, served from the
+// page's host as its policy asks; `hold` as for serve().
+export function serve_the_page(scripts, { hold } = {}) {
+    return serve(env.WEB_ROOT, { first_module: `(${watch_run_again})();\n(${keep_what_is_told})();\n`,
                                  scripts, hold });
 }
 
 export function program_running(page) {
     return until("BOAM.COM to run", () =>
-        page.evaluate(() => window.boamCommands?.getRunningProgram() ?? "").then((p) => p.includes("BOAM")));
+        page.evaluate(() => ["running", "waiting"].includes(window.boamMachine?.state())));
 }
 
 // Opens the page and waits until BOAM.COM runs.
@@ -153,32 +123,23 @@ export async function answer(page, answers) {
     }
 }
 
-// The screen that SAVESCR.COM saved to `name`, once the page's text view
-// shows the same rows: the frames and video memory check each other. Then a
-// key lets SAVESCR.COM go.
-export async function saved_screen(page, name) {
-    const rows = await video_memory(page, name);
+// The screen BOAM.COM left, read from the machine's text memory once it has
+// ended, when the page's text view shows the same rows: the view and text
+// memory check each other.
+export async function saved_screen(page) {
+    await until("BOAM.COM to end", () => page.evaluate(() => window.boamMachine.state() === "ended"));
+    const rows = screen_rows(Uint8Array.from(await page.evaluate(() => Array.from(window.boamMachine.cells()))));
     const want = rows.map((row) => [...row].map((c) => characters[c.charCodeAt(0)]).join("").trimEnd());
     let shown = [];
     try {
-        await until("the text view to show the saved screen", async () => {
+        await until("the text view to show the screen", async () => {
             shown = (await page.evaluate(() => document.getElementById("screen-text").textContent)).split("\n");
             return shown.length === 25 && shown.every((row, i) => row === want[i]);
         }, guard_ms);
     } catch {
-        assert.deepEqual(shown, want, "the text view, row by row, against video memory");
+        assert.deepEqual(shown, want, "the text view, row by row, against text memory");
     }
-    await page.press("Enter");
     return rows;
-}
-
-async function video_memory(page, name) {
-    // The harness's reader, run in the page against the page's engine.
-    const bytes = await page.evaluate(
-        (file, guard) => window.boamReadWhenComplete(window.boamCommands, file, 4000, guard)
-            .then((contents) => Array.from(contents)),
-        name, guard_ms);
-    return screen_rows(Uint8Array.from(bytes));
 }
 
 // Answers the program on an open page, and with `again` once more after Run
@@ -186,7 +147,7 @@ async function video_memory(page, name) {
 // elsewhere. Returns the screen of each run.
 export async function dialogue(page, server, answers, { again, after_first } = {}) {
     await answer(page, answers);
-    const screens = [await saved_screen(page, "SCREEN.BIN")];
+    const screens = [await saved_screen(page)];
     await after_first?.(page);
     if (again) {
         await until("Run again to be offered",
@@ -194,7 +155,7 @@ export async function dialogue(page, server, answers, { again, after_first } = {
         await page.click("#again");
         await program_running(page);
         await answer(page, again);
-        screens.push(await saved_screen(page, "SCREEN2.BIN"));
+        screens.push(await saved_screen(page));
     }
     await check_requests(page, server);
     return screens;
@@ -222,7 +183,7 @@ export async function told_until(page, last) {
     return entries;
 }
 
-// Nothing asked of another host, where the engine's driver tells, nothing
+// Nothing asked of another host, where the browser's driver tells, nothing
 // the page's folder could not answer, and no breach of the page's policy,
 // whether the page saw it or the browser reported it.
 export async function check_requests(page, server) {
@@ -270,34 +231,12 @@ export function dialogue_rows(first, second, sum, slogans) {
     return [...lines, ...Array(Math.max(0, 25 - lines.length)).fill("")].slice(-25);
 }
 
-// In the page: the engine's own picture of the screen as a PNG, in base64.
-// It is refused until the first frame has arrived, and a frame can be caught
-// half redrawn, so the picture counts once two in a row are the same.
-export async function engine_screenshot(guard) {
-    const end = Date.now() + guard;
-    let previous = null;
-    for (;;) {
-        try {
-            const image = await window.boamCommands.screenshot();
-            const canvas = document.createElement("canvas");
-            canvas.width = image.width;
-            canvas.height = image.height;
-            canvas.getContext("2d").putImageData(image, 0, 0);
-            const png = canvas.toDataURL("image/png").split(",")[1];
-            if (png === previous) {
-                return png;
-            }
-            previous = png;
-        } catch (error) {
-            if (Date.now() > end) {
-                throw error;
-            }
-        }
-        if (Date.now() > end) {
-            throw new Error("the screen never held still for a screenshot");
-        }
-        await new Promise((resolve) => setTimeout(resolve, 100));
-    }
+// A picture of the DOS screen, `path`, once the page has drawn its last
+// frame: the screen's box, as the browser shows it.
+export async function picture_of_the_screen(page, path) {
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const screen = await page.puppeteer.$("#dos");
+    await screen.screenshot({ path });
 }
 
 // Four runs on one page of `server`, Run again clicked the moment it shows:

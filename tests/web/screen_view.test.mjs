@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The DOS screen as text and its log, in Node, fed the engine's frames drawn
-// with its own font: each line told once, in order, the bell where it rang
-// and the end last, though the blinking cursor is not seen for a while.
+// The DOS screen as text and its log, in Node, fed the rows of text memory
+// and the cursor's row: each line told once, in order, the bell where it
+// rang and the end last, however the readings fall.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { cell, characters, cursor_rows, font } from "../../web/screen_font.js";
 import { end_said, make_screen_view, went_past_said } from "../../web/screen_view.js";
 import { fake_log } from "./fake_log.mjs";
 
@@ -30,43 +29,24 @@ function view_on_a_fake_log() {
     return { log, view: make_screen_view({ text: { textContent: "" }, log, frame }) };
 }
 
-const codes = new Map([...characters].map((c, code) => [c, code]));
+// The screen of `rows`, blank below them, as text memory gives it.
+const screen_of = (rows) => [...rows, ...Array(25 - rows.length).fill("")].map((row) => row.padEnd(80));
 
-// The engine's RGB frame of `rows`, drawn with its own font, the cursor at
-// the start of `cursor_row`; none shown for a null one, as it blinks.
-function frame_of(rows, cursor_row) {
-    const width = 80 * cell.width;
-    const rgb = new Uint8Array(width * 25 * cell.height * 3);
-    [...rows, ...Array(25 - rows.length).fill("")].forEach((line, row) => [...line.padEnd(80)].forEach((c, column) => {
-        for (let y = 0; y < cell.height; ++y) {
-            const cursor = row === cursor_row && column === 0 && cursor_rows.includes(y);
-            const bits = cursor ? 0xFF : font[codes.get(c) * cell.height + y];
-            for (let x = 0; x < cell.width; ++x) {
-                if (bits & (0x80 >> x)) {
-                    const at = ((row * cell.height + y) * width + column * cell.width + x) * 3;
-                    rgb.fill(170, at, at + 3);
-                }
-            }
-        }
-    }));
-    return rgb;
-}
-
-test("lines that scroll while the cursor is not seen are told once, after the bell, before the end", (t) => {
+test("lines that scroll between two readings are told once, after the bell, before the end", (t) => {
     t.mock.timers.enable({ apis: ["setTimeout"] });
     const { log, view } = view_on_a_fake_log();
     const show = (rows, cursor_row, at_rest) => {
-        view.frame(frame_of(rows, cursor_row), 640, 400, at_rest);
+        view.screen(screen_of(rows), cursor_row, at_rest);
         t.mock.timers.tick(300);
     };
     show(dialogue.slice(0, 3), 3, true);
     show(dialogue.slice(0, 7), 7, true);
-    // The answer and the explanation, the cursor blinking off; then the bell.
-    show(dialogue.slice(0, 14), null, false);
+    // The answer and the explanation, the program running on; then the bell.
+    show(dialogue.slice(0, 14), 14, false);
     view.bell();
     t.mock.timers.tick(300);
-    // The rest of the dialogue, the screen scrolled, the cursor still unseen.
-    show(scrolled, null, true);
+    // The rest of the dialogue in one reading, the screen scrolled.
+    show(scrolled, prompt_row, true);
     view.ended();
     t.mock.timers.tick(300);
     const lines = dialogue.slice(0, -1).filter(Boolean).map((line) => line.trim());
@@ -83,7 +63,7 @@ for (const { count, full_screens } of [{ count: "500", full_screens: 1 }, { coun
         t.mock.timers.enable({ apis: ["setTimeout"] });
         const { log, view } = view_on_a_fake_log();
         const show = (rows, cursor_row) => {
-            view.frame(frame_of(rows, cursor_row), 640, 400, true);
+            view.screen(screen_of(rows), cursor_row, true);
             t.mock.timers.tick(300);
         };
         const opening = [...dialogue.slice(0, 7), `     ${count}`, "", "", ...dialogue.slice(10, 14)];
@@ -121,7 +101,7 @@ test("a run of lines is told with the count DOS wrote, in however many readings 
         const { log, view } = view_on_a_fake_log();
         const said = () => log.said.flatMap((entry) => entry.split("\n"));
         const show = (rows, ms = 300) => {
-            view.frame(frame_of(rows, rows.length), 640, 400, true);
+            view.screen(screen_of(rows), rows.length, true);
             t.mock.timers.tick(ms);
         };
         show(dialogue.slice(0, 3), 600);

@@ -22,7 +22,7 @@ before(async () => {
         busy.push(spawn("taskset", ["-c", String(cpu), "sh", "-c", "while :; do :; done"], { stdio: "ignore" }));
     }
     browser = await launch("chromium", { cpu });
-    server = await serve_the_page(undefined, { screen_saver: false });
+    server = await serve_the_page();
 });
 
 after(async () => {
