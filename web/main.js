@@ -7,8 +7,8 @@ import { make_bell_ear } from "./bell.js";
 import { show_frames } from "./frames.js";
 import { make_key_pacer } from "./key_pacer.js";
 import { load_dos } from "./loader.js";
-import { on_retry, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
-import { ask_for_a_newer_build, keep_for_offline } from "./offline.js";
+import { on_retry, page_failed, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
+import { keep_for_offline } from "./offline.js";
 import { make_speaker } from "./speaker.js";
 
 // The DOS machine: a clear screen, then the program, straight from drive C.
@@ -112,9 +112,6 @@ function hear_the_sound(commands, screen_view) {
     window.boamSpeaker = speaker; // for the page's tests, as boamCommands
 }
 
-// Asked at once, while the engine's files load: a short visit asks too.
-const asked_for_a_newer_build = ask_for_a_newer_build();
-
 async function start() {
     show_loading();
     try {
@@ -147,12 +144,15 @@ async function start() {
     keys.start((code, pressed) => commands.sendKeyEvent(code, pressed), engine_settled(commands));
     watch_the_program();
     // For the page's tests, as boamCommands: resolves once the host has been
-    // asked for a newer build, or for the worker.
-    window.boamKept = Promise.all([asked_for_a_newer_build, keep_for_offline()]);
+    // asked for the worker, where the page had none of its own.
+    window.boamKept = keep_for_offline();
 }
 
-on_retry(start);
-start();
+// Where a file of the page could not load, the page says so and DOS waits.
+if (!page_failed()) {
+    on_retry(start);
+    start();
+}
 
 // The text view, shown under the canvas for everyone who asks for it. Shown,
 // it takes the keyboard's focus, so that a keyboard alone can scroll its 80
