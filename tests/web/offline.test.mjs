@@ -139,37 +139,41 @@ async function host_of(folders, { slow_page = false, worker_prelude = "", hold }
     return { root, server, asked, copy };
 }
 
-// In a page: its build's mark, the files it loaded, from its own folder,
-// and the SHA-256 of each of `urls` as the page gets them.
+// In a page: the files it loaded from its own folder.
+function loaded_by_the_page() {
+    const folder = new URL(".", location.href).href;
+    return performance.getEntriesByType("resource").map((entry) => entry.name)
+        .filter((url) => url.startsWith(folder)).map((url) => url.slice(folder.length));
+}
+
+// In a page: the SHA-256 of each of `urls` as the page gets them.
 async function as_the_page_gets_them(urls) {
     const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
-    const folder = new URL(".", location.href).href;
-    const loaded = performance.getEntriesByType("resource").map((entry) => entry.name)
-        .filter((url) => url.startsWith(folder)).map((url) => url.slice(folder.length));
     const sums = {};
     for (const url of urls) {
         sums[url] = hex(await crypto.subtle.digest("SHA-256", await (await fetch(url)).arrayBuffer()));
     }
-    return { mark: document.querySelector('meta[name="boam-build"]').content, loaded, sums };
+    return sums;
 }
 
 // Which build `page` runs, every file of it by its bytes, and every file it
 // loaded one of that build's; a page of none, or of files of two builds,
 // fails. With `network`, for a page that no worker serves, only the files
-// named by their content: the others (the licenses, where the engine's
-// source is, the downloads) are the host's at that moment, and the page
-// does not load them.
+// it loaded: the others (the licenses, where the engine's source is, the
+// downloads) are the host's at that moment, and the page does not load them.
 async function build_of_the_page(page, { network = false } = {}) {
     const mark = await page.evaluate(() => document.querySelector('meta[name="boam-build"]').content);
     const build = builds.find((b) => b.id === mark);
     assert.ok(build, `the page's mark ${mark} is of no build`);
-    const checked = build.files.filter((f) => f.sha256 && (!network || /\.[0-9a-f]{16}\.[^/.]+$/.test(f.url)));
-    const got = await page.evaluate(as_the_page_gets_them, checked.map((f) => f.url));
-    const other = checked.filter((f) => got.sums[f.url] !== f.sha256).map((f) => f.url);
-    assert.deepEqual(other, [], `files not of the page's build ${name_of(build)}`);
+    const loaded = await page.evaluate(loaded_by_the_page);
     const of_a_build = (url) => builds.some((b) => b.files.some((f) => f.url === url));
-    const foreign = got.loaded.filter((url) => of_a_build(url) && !build.files.some((f) => f.url === url));
+    const foreign = loaded.filter((url) => of_a_build(url) && !build.files.some((f) => f.url === url));
     assert.deepEqual(foreign, [], `files the page of build ${name_of(build)} loaded of another build`);
+    const checked = build.files.filter((f) => f.sha256 && (!network || loaded.includes(f.url)));
+    assert.ok(checked.length > 0, "no file of the page to check");
+    const sums = await page.evaluate(as_the_page_gets_them, checked.map((f) => f.url));
+    const other = checked.filter((f) => sums[f.url] !== f.sha256).map((f) => f.url);
+    assert.deepEqual(other, [], `files not of the page's build ${name_of(build)}`);
     return build;
 }
 
