@@ -157,8 +157,8 @@ async function second_visits(folder) {
                 const second = await visit(browser, server.url, fast_4g);
                 await second.page.evaluate(() => window.boamKept);
                 await second.page.close();
-                // The visit's check for a newer build: its question for the worker.
-                const check = server.asked.find((a) => a.url.startsWith("/service_worker.js"));
+                // The visit's check for a newer build: the worker's question for the page.
+                const check = server.asked.find((a) => a.url === "/index.html");
                 results.push({ ms: second.ms, asked: server.asked.length,
                                check_ms: check && check.at - start });
             } finally {

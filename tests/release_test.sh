@@ -308,7 +308,8 @@ site() {
             ;;
         esac
     done < <(cd "$site" && find . -type f | sed 's|^\./||')
-    [ -f "$site/index.html.br" ] && [ -f "$site/machine.wasm.br" ] ||
+    # The machine's code is named by its content, NAME.HASH.EXT.
+    [ -f "$site/index.html.br" ] && compgen -G "$site/machine.*.wasm.br" >/dev/null ||
         fail "the page and the machine lack their compressed copies"
     for file in BOAM.COM boam.exe; do
         grep -qF "<a href=\"$file\" download>$file</a>" "$page" || fail "the page does not offer $file"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Serves build/web as a common static host does: each file with its type,
-// Last-Modified and Cache-Control: max-age=600, the page with its own
+// Serves build/web as a common static host does, with the Cache-Control of
+// docs/deploying.md: each file with its type, Last-Modified and no-cache, a
+// file named by its content (NAME.HASH.EXT) as immutable, the page with its own
 // Content-Security-Policy as a header too, and in place of a file the
 // precompressed one beside it that the browser takes: FILE.br (brotli) before
 // FILE.gz (gzip), with Content-Encoding, as nginx's brotli_static and
@@ -19,6 +20,12 @@ const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", "
 // The encodings a host has precompressed, in the order it prefers them, and
 // the ending of each file.
 export const all_encodings = [{ name: "br", ending: ".br" }, { name: "gzip", ending: ".gz" }];
+
+// A file named by its content (gather.cmake) never changes: a browser may keep
+// it a year without asking again. The same pattern as docs/deploying.md's
+// nginx lines.
+export const named_by_content = (name) => /\.[0-9a-f]{16}\.[^/.]+$/.test(name);
+const immutable = "max-age=31536000, immutable";
 
 // The names in an Accept-Encoding header that the browser takes: a q of 0
 // refuses one.
@@ -45,10 +52,11 @@ export function declared_policy(page) {
 // the host; `rewrite_page(body)` may change an HTML page before it is sent;
 // `encodings` are the precompressed files this host serves; `policy(page)`
 // gives the Content-Security-Policy header sent with a page, if any;
-// `cache_control` is the Cache-Control header of every file.
+// `cache_control` is the Cache-Control header of every file that is not
+// named by its content.
 export function static_files(root, { missing = () => {}, refuse = () => false, rewrite_page,
                                      encodings = all_encodings, policy = declared_policy,
-                                     cache_control = "max-age=600" } = {}) {
+                                     cache_control = "no-cache" } = {}) {
     return (request, response) => {
         const url = new URL(request.url, "http://host");
         let name = path.join(root, decodeURIComponent(url.pathname));
@@ -62,7 +70,8 @@ export function static_files(root, { missing = () => {}, refuse = () => false, r
             return;
         }
         const headers = { "Content-Type": types[path.extname(name)] ?? "application/octet-stream",
-                          "Cache-Control": cache_control, "Vary": "Accept-Encoding" };
+                          "Cache-Control": named_by_content(name) ? immutable : cache_control,
+                          "Vary": "Accept-Encoding" };
         const page = name.endsWith(".html");
         const rewritten = rewrite_page && page;
         let file = name;

@@ -9,11 +9,12 @@ cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${TARGET})
 # The page's own ES modules: every .js file beside index.html but the
-# service worker, which is made below.
+# service worker and the classic script that tells of files that could not
+# load.
 file(GLOB page_modules ${SOURCE}/*.js)
-list(FILTER page_modules EXCLUDE REGEX "/service_worker\\.js$")
-file(COPY ${page_modules} ${SOURCE}/style.css ${SOURCE}/manifest.webmanifest ${PROGRAM} ${MACHINE}
-     DESTINATION ${TARGET})
+list(FILTER page_modules EXCLUDE REGEX "/(service_worker|load_failures)\\.js$")
+file(COPY ${page_modules} ${SOURCE}/load_failures.js ${SOURCE}/style.css ${SOURCE}/manifest.webmanifest
+     ${PROGRAM} ${MACHINE} DESTINATION ${TARGET})
 # The icons, at the two sizes an installed page needs.
 foreach(size 192 512)
   execute_process(COMMAND ${NODE} ${SOURCE}/../tools/icon.mjs ${size}
@@ -25,6 +26,80 @@ foreach(size 192 512)
 endforeach()
 configure_file(${SOURCE}/../LICENSE ${TARGET}/LICENSE.txt COPYONLY)
 
+# Every file the page loads is named by its content: NAME.HASH.EXT, HASH the
+# first 16 hex digits of its SHA-256. Two builds' files can then stand on one
+# host side by side, and a page, whoever serves it (its worker, the HTTP
+# cache, the host in the middle of a deployment), gets the files it names,
+# which are its own build's. Only index.html keeps its name, and names them;
+# the downloads, the licenses and the service worker, which the page does not
+# load, keep theirs. A file that names others is named once they are, with
+# their new names in it. named_FILE is the new name of FILE.
+function(name_by_content file)
+  file(SHA256 ${TARGET}/${file} sum)
+  string(SUBSTRING ${sum} 0 16 sum)
+  get_filename_component(folder ${file} DIRECTORY)
+  get_filename_component(stem ${file} NAME_WLE)
+  get_filename_component(ending ${file} LAST_EXT)
+  set(named "${stem}.${sum}${ending}")
+  if(folder)
+    set(named "${folder}/${named}")
+  endif()
+  file(RENAME ${TARGET}/${file} ${TARGET}/${named})
+  set(named_${file} ${named} PARENT_SCOPE)
+endfunction()
+# BOAM.COM twice: under its own name to download, and as the machine's copy,
+# named by its content like every other file the page loads.
+file(SHA256 ${PROGRAM} sum)
+string(SUBSTRING ${sum} 0 16 sum)
+set(named_BOAM.COM BOAM.${sum}.COM)
+configure_file(${PROGRAM} ${TARGET}/${named_BOAM.COM} COPYONLY)
+foreach(file load_failures.js style.css icon-192.png icon-512.png machine.wasm)
+  name_by_content(${file})
+endforeach()
+file(READ ${TARGET}/manifest.webmanifest manifest)
+foreach(size 192 512)
+  string(REPLACE "\"icon-${size}.png\"" "\"${named_icon-${size}.png}\"" manifest "${manifest}")
+endforeach()
+file(WRITE ${TARGET}/manifest.webmanifest "${manifest}")
+name_by_content(manifest.webmanifest)
+# The modules, each once every module it imports has its name.
+set(module_names "")
+foreach(module ${page_modules})
+  get_filename_component(name ${module} NAME)
+  list(APPEND module_names ${name})
+endforeach()
+set(unnamed ${module_names})
+while(unnamed)
+  set(named_some FALSE)
+  foreach(module ${unnamed})
+    file(READ ${TARGET}/${module} text)
+    string(REGEX MATCHALL "from \"[.]/[^\"]+\"" imports "${text}")
+    set(ready TRUE)
+    foreach(import ${imports})
+      string(REGEX REPLACE "from \"[.]/([^\"]+)\"" "\\1" imported "${import}")
+      if(NOT imported IN_LIST module_names)
+        message(FATAL_ERROR "gather.cmake: ${module} imports ${imported}, which is not a module of the page")
+      endif()
+      if(NOT DEFINED named_${imported})
+        set(ready FALSE)
+      endif()
+    endforeach()
+    if(ready)
+      foreach(import ${imports})
+        string(REGEX REPLACE "from \"[.]/([^\"]+)\"" "\\1" imported "${import}")
+        string(REPLACE "${import}" "from \"./${named_${imported}}\"" text "${text}")
+      endforeach()
+      file(WRITE ${TARGET}/${module} "${text}")
+      name_by_content(${module})
+      list(REMOVE_ITEM unnamed ${module})
+      set(named_some TRUE)
+    endif()
+  endforeach()
+  if(NOT named_some)
+    message(FATAL_ERROR "gather.cmake: the modules ${unnamed} import each other in a circle")
+  endif()
+endwhile()
+
 file(READ ${SOURCE}/index.html page)
 string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
 file(SIZE ${PROGRAM} size)
@@ -33,15 +108,22 @@ string(REPLACE "@BOAM_COM_SIZE@" "${size}" page "${page}")
 string(REPLACE "@BOAM_COM_SHA256@" "${sum}" page "${page}")
 # The page's modules, fetched at once rather than one import after another.
 set(preloads "")
-foreach(module ${page_modules})
-  get_filename_component(name ${module} NAME)
-  string(APPEND preloads "  <link rel=\"modulepreload\" href=\"${name}\">\n")
+foreach(module ${module_names})
+  string(APPEND preloads "  <link rel=\"modulepreload\" href=\"${named_${module}}\">\n")
 endforeach()
 string(STRIP "${preloads}" preloads)
 string(REPLACE "@MODULE_PRELOADS@" "  ${preloads}" page "${page}")
 # What the page downloads to start DOS, with the sizes its progress counts to.
 file(SIZE ${MACHINE} machine_size)
-string(REPLACE "@DOS_FILES@" "{ \"machine\": { \"url\": \"machine.wasm\", \"size\": ${machine_size} }, \"program\": { \"url\": \"BOAM.COM\", \"size\": ${size} } }" page "${page}")
+string(REPLACE "@DOS_FILES@" "{ \"machine\": { \"url\": \"${named_machine.wasm}\", \"size\": ${machine_size} }, \"program\": { \"url\": \"${named_BOAM.COM}\", \"size\": ${size} } }" page "${page}")
+# Every file the page names, by its new name.
+foreach(file BOAM.COM load_failures.js style.css icon-192.png manifest.webmanifest machine.wasm
+        main.js)
+  string(REPLACE "@${file}@" "${named_${file}}" page "${page}")
+endforeach()
+if(page MATCHES "@[^@ \n]+[.][A-Za-z]+@")
+  message(FATAL_ERROR "gather.cmake: index.html names a file that has no name in the build: ${CMAKE_MATCH_0}")
+endif()
 # boam.exe is offered where this build made it, and not spoken of elsewhere.
 set(exe_item "")
 if(WINDOWS_PROGRAM)
@@ -53,8 +135,9 @@ endif()
 string(REPLACE "@BOAM_EXE_ITEM@" "${exe_item}" page "${page}")
 
 # What the service worker keeps of this build: every file so far, each with
-# its SHA-256. The page, which a host may add to, is known by the build's
-# mark in it instead. The release's files, downloads of their own, stay out.
+# its SHA-256, written into the page, where the worker reads it. The page,
+# which a host may add to, is known by the build's mark in it instead. The
+# release's files, downloads of their own, stay out.
 file(GLOB_RECURSE kept LIST_DIRECTORIES false RELATIVE ${TARGET} ${TARGET}/*)
 list(SORT kept)
 set(kept_files "")
@@ -64,6 +147,8 @@ foreach(name ${kept})
   string(APPEND kept_files ", { \"url\": \"${name}\", \"sha256\": \"${sum}\" }")
   string(APPEND kept_sums "${sum}  ${name}\n")
 endforeach()
+string(SUBSTRING "${kept_files}" 2 -1 kept_files)
+string(REPLACE "@KEPT_FILES@" "[${kept_files}]" page "${page}")
 
 # What each file of a release is, by the end of its name.
 set(release_kinds
@@ -110,11 +195,8 @@ string(REPLACE "@RELEASE_ITEMS@" "${release_items}" page "${page}")
 # The build's mark: the sum of all it keeps, the page among them.
 string(SHA256 build_id "${kept_sums}${page}")
 string(REPLACE "@BUILD_ID@" "${build_id}" page "${page}")
-file(READ ${SOURCE}/service_worker.js worker)
-string(REPLACE "/* @BUILD@ */ { id: \"unbuilt\", files: [] }"
-       "{ \"id\": \"${build_id}\", \"files\": [{ \"url\": \"index.html\", \"mark\": \"${build_id}\" }${kept_files}] }"
-       worker "${worker}")
-file(WRITE ${TARGET}/service_worker.js "${worker}")
+# The worker is the same for every build: it learns each build from its page.
+configure_file(${SOURCE}/service_worker.js ${TARGET}/service_worker.js COPYONLY)
 file(WRITE ${TARGET}/index.html "${page}")
 
 # A run bit on the programs alone, whatever the files they were copied from had.

@@ -6,9 +6,9 @@
 import { take_answers } from "./answer_field.js";
 import { show_the_screen } from "./dos_screen.js";
 import { load_dos } from "./loader.js";
-import { on_retry, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
+import { on_retry, page_failed, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
 import { start_machine } from "./machine.js";
-import { ask_for_a_newer_build, keep_for_offline } from "./offline.js";
+import { keep_for_offline } from "./offline.js";
 import { make_speaker } from "./speaker.js";
 
 const element = (id) => document.getElementById(id);
@@ -36,9 +36,6 @@ const dos_screen = show_the_screen({ screen: element("screen"), cursor: element(
                                      text: element("screen-text"), log: element("dos-log") }, speaker);
 dos_screen.on_end(() => (again.hidden = false));
 
-// Asked at once, while the machine loads: a short visit asks too.
-const asked_for_a_newer_build = ask_for_a_newer_build();
-
 async function start() {
     show_loading();
     try {
@@ -55,12 +52,15 @@ async function start() {
     }
     machine.put(typed_ahead.splice(0));
     // For the page's tests, as boamMachine: resolves once the host has been
-    // asked for a newer build, or for the worker.
-    window.boamKept = Promise.all([asked_for_a_newer_build, keep_for_offline()]);
+    // asked for the worker, where the page had none of its own.
+    window.boamKept = keep_for_offline();
 }
 
-on_retry(start);
-start();
+// Where a file of the page could not load, the page says so and DOS waits.
+if (!page_failed()) {
+    on_retry(start);
+    start();
+}
 
 // The text view, shown under the screen for everyone who asks for it. Shown,
 // it takes the keyboard's focus, so that a keyboard alone can scroll its 80

@@ -185,15 +185,17 @@ function note_policy_breaches() {
 // every request it could not answer and every breach of the page's policy.
 // The policy is sent as a header too, with an address for the browser's
 // reports, unless `policy_header` is false. A `first_module`, a module of its
-// own put in index.html before the page's main.js, runs after the page's
+// own put in index.html before the page's main module, runs after the page's
 // deferred scripts and before its modules; `refuse(path)` answers 404 for
 // what it names; `rewrite_page(html)` may change the page further;
 // `hold(path, request, response)` may answer a request itself, and returns
 // true when it has; `slow(path)` gives the milliseconds the host waits
 // before it answers, as over a slow network; `scripts` are more scripts for
-// the tests, by path.
+// the tests, by path. With `aids` false, the page is served as the build
+// wrote it, without the tests' scripts, as for a visit with the host gone,
+// where they could not load.
 export async function serve(root, { first_module = "", refuse, rewrite_page, hold, slow, policy_header = true,
-                                    scripts = {} } = {}) {
+                                    scripts = {}, aids: with_aids = true } = {}) {
     const log = { missing: [], breaches: [] };
     const aids = { "/test-breaches.js": `(${note_policy_breaches})();`, "/test-first-module.js": first_module,
                    ...scripts };
@@ -201,18 +203,20 @@ export async function serve(root, { first_module = "", refuse, rewrite_page, hol
         const html = body.toString("utf8")
             .replace(/(<meta http-equiv="Content-Security-Policy"[^>]*>)/,
                      '$1\n  <script src="test-breaches.js"></script>')
-            .replace('<script type="module" src="main.js">',
+            .replace(/<script type="module" src="main\.[0-9a-f]+\.js">/,
                      '<script type="module" src="test-first-module.js"></script>\n$&');
         return rewrite_page ? rewrite_page(html) : html;
     };
     const policy = (html) => policy_header && `${declared_policy(html)}; report-uri /policy-breaches`;
-    const files = static_files(root, { missing: (url) => log.missing.push(url), refuse, rewrite_page: page,
-                                       policy });
+    const files = static_files(root, { missing: (url) => log.missing.push(url), refuse,
+                                       rewrite_page: with_aids ? page : rewrite_page, policy });
     const server = http.createServer((request, response) => {
         const { pathname } = new URL(request.url, "http://host");
-        if (pathname in aids) {
+        // The aids beside every copy of the page, in whatever folder.
+        const aid = `/${pathname.split("/").pop()}`;
+        if (aid in aids) {
             response.writeHead(200, { "Content-Type": "text/javascript" });
-            response.end(aids[pathname]);
+            response.end(aids[aid]);
         } else if (pathname === "/policy-breaches") {
             let report = "";
             request.on("data", (chunk) => (report += chunk));
@@ -233,6 +237,15 @@ export async function serve(root, { first_module = "", refuse, rewrite_page, hol
     // Closed, the host is gone: connections kept alive end too.
     return { url: `http://127.0.0.1:${server.address().port}/`, log,
              close: () => (server.close(), server.closeAllConnections()) };
+}
+
+// What a build's page at `root` names: the files DOS needs (its dos-files,
+// { wasm, worker, program }, each { url, size }) and the engine's script,
+// each by its name in the build, which carries its content.
+export function page_names(root) {
+    const page = fs.readFileSync(path.join(root, "index.html"), "utf8");
+    const dos = JSON.parse(/<script type="application\/json" id="dos-files">([^<]*)<\/script>/.exec(page)[1]);
+    return { ...dos, main: /<script type="module" src="([^"]*)"><\/script>/.exec(page)[1] };
 }
 
 // The text screen as 25 rows of code page 437 bytes (a latin1 string each),

@@ -2,20 +2,24 @@
 // The page as an app, in one browser engine (BROWSER_ENGINE: chromium or
 // firefox), served from sub-folders of its host, as a visitor keeps it:
 // after one visit its service worker serves it, at every address of it and
-// with the host gone, with the browser's own HTTP cache out of the way. In
-// Chromium also the promises of the worker, each against real deployments:
-// a build all or nothing in any order of a host's files changing, an open
-// page left with its build, storage holding one build, two copies on one
-// host kept apart, a short visit finding a new build, and the installed
-// app in its folder.
+// with the host gone, with the browser's own HTTP cache out of the way; short
+// visits back to back take a new build by the second visit after it is
+// deployed; a hard reload and a first visit run one build whole at each step
+// of a deployment; a copy in another copy's folder runs offline; and a file
+// of the page that cannot load is said in words. In Chromium also the
+// promises of the worker, each against real deployments: a build all or
+// nothing in any order of a host's files changing, an open page left with its
+// build, storage holding one build, two copies on one host kept apart, a
+// short visit finding a new build, the worker's failures of storage, and the
+// installed app in its folder.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
-import { env, guard_ms, on_path, remove_dir, serve, temp_dir, until } from "./harness.mjs";
-import { answer, open_the_page, sum_line, told_slogan } from "./page_session.mjs";
+import { env, guard_ms, on_path, pause, remove_dir, serve, temp_dir, until } from "./harness.mjs";
+import { answer, open_the_page, program_running, sum_line, told_slogan } from "./page_session.mjs";
 
 const engine = env.BROWSER_ENGINE ?? "chromium";
 const chromium_only = engine !== "chromium" && "the worker is the same in every engine; Chromium shows it";
@@ -26,7 +30,7 @@ let builds; // [A, B], as their workers list them
 before(async () => {
     browser = await launch(engine);
     sites = temp_dir("boam-builds");
-    builds = [build_of(env.WEB_ROOT), ...(chromium_only ? [] : [build_of(rebuilt(sites))])];
+    builds = [build_of(env.WEB_ROOT), build_of(rebuilt(sites))];
 });
 
 after(async () => {
@@ -37,10 +41,12 @@ after(async () => {
 });
 
 // The page's build: its mark, and each file it keeps with its SHA-256, as
-// the build wrote them into its service worker.
+// the build wrote them into its page; the page itself by the mark.
 function build_of(site) {
-    const worker = fs.readFileSync(path.join(site, "service_worker.js"), "utf8");
-    return { site, ...JSON.parse(/^const build = (\{.*\});$/m.exec(worker)[1]) };
+    const page = fs.readFileSync(path.join(site, "index.html"), "utf8");
+    const id = /<meta name="boam-build" content="([0-9a-f]{64})">/.exec(page)[1];
+    const files = JSON.parse(/<script type="application\/json" id="boam-files">([^<]*)<\/script>/.exec(page)[1]);
+    return { site, id, files: [{ url: "index.html", mark: id }, ...files] };
 }
 const name_of = (build) => (build === builds[0] ? "A" : "B");
 
@@ -67,7 +73,7 @@ function rebuilt(folder) {
     fs.writeFileSync(page, fs.readFileSync(page, "utf8").replace("<h1>BOAM.COM</h1>", "<h1>BOAM.COM, B</h1>"));
     const b = path.join(folder, "b");
     execFileSync("cmake", [`-DSOURCE=${source}`, `-DTARGET=${b}`, `-DPROGRAM=${env.BOAM_COM_PATH}`,
-                           `-DMACHINE=${path.join(env.WEB_ROOT, "machine.wasm")}`,
+                           `-DMACHINE=${env.MACHINE_WASM_PATH}`,
                            `-DBROTLI=${on_path("brotli")}`, `-DNODE=${process.execPath}`,
                            `-DPNMTOPNG=${on_path("pnmtopng")}`, "-DVERSION=test",
                            "-P", path.join(web, "gather.cmake")], { stdio: "ignore" });
@@ -98,18 +104,31 @@ function deploy(folder, build, groups = ["page", "worker", "rest"]) {
 
 // A host of folders, each a copy of the page, and /probe.html outside all
 // of them, a page no worker serves, to look into the visitor's storage.
-// `asked` notes each request the host had, and when; with `slow_worker`,
-// the host takes a second and a half to answer for a copy's worker.
-async function host_of(folders, { slow_worker = false } = {}) {
+// `asked` notes each request the host had, and when; with `slow_page`,
+// the host takes a second and a half to answer for a copy's page; a
+// `worker_prelude` runs in each copy's worker before its own script, to
+// stage a fault of the visitor's storage; `hold` may answer a request
+// first, as for serve().
+async function host_of(folders, { slow_page = false, worker_prelude = "", hold } = {}) {
     const root = temp_dir("boam-host", sites);
     for (const [folder, build] of Object.entries(folders)) {
         deploy(path.join(root, folder), build);
     }
     const asked = [];
     const server = await serve(root, {
-        slow: (pathname) => (slow_worker && pathname.endsWith("/service_worker.js") ? 1500 : 0),
+        aids: false,
+        slow: (pathname) => (slow_page && /\/(index\.html)?$/.test(pathname) ? 1500 : 0),
         hold(pathname, request, response) {
             asked.push({ pathname, at: Date.now() });
+            if (hold?.(pathname, request, response)) {
+                return true;
+            }
+            if (worker_prelude && pathname.endsWith("/service_worker.js")) {
+                const worker = fs.readFileSync(path.join(root, pathname), "utf8");
+                response.writeHead(200, { "Content-Type": "text/javascript", "Cache-Control": "no-cache" })
+                    .end(`${worker_prelude}\n${worker}`);
+                return true;
+            }
             if (pathname !== "/probe.html") {
                 return false;
             }
@@ -121,27 +140,60 @@ async function host_of(folders, { slow_worker = false } = {}) {
     return { root, server, asked, copy };
 }
 
-// In a page: its build's mark, and the SHA-256 of each of `urls` as the
-// page gets them.
+// In a page: the files it loaded from its own folder.
+function loaded_by_the_page() {
+    const folder = new URL(".", location.href).href;
+    return performance.getEntriesByType("resource").map((entry) => entry.name)
+        .filter((url) => url.startsWith(folder)).map((url) => url.slice(folder.length));
+}
+
+// In a page: the SHA-256 of each of `urls` as the page gets them.
 async function as_the_page_gets_them(urls) {
     const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
     const sums = {};
     for (const url of urls) {
         sums[url] = hex(await crypto.subtle.digest("SHA-256", await (await fetch(url)).arrayBuffer()));
     }
-    return { mark: document.querySelector('meta[name="boam-build"]').content, sums };
+    return sums;
 }
 
-// Which build `page` runs, every file of it by its bytes; a page of none,
-// or of files of two builds, fails.
-async function build_of_the_page(page) {
-    const urls = builds[0].files.filter((f) => f.sha256).map((f) => f.url);
-    const got = await page.evaluate(as_the_page_gets_them, urls);
-    const build = builds.find((b) => b.id === got.mark);
-    assert.ok(build, `the page's mark ${got.mark} is of no build`);
-    const other = build.files.filter((f) => f.sha256 && got.sums[f.url] !== f.sha256).map((f) => f.url);
+// Which build `page` runs, every file of it by its bytes, and every file it
+// loaded one of that build's; a page of none, or of files of two builds,
+// fails. With `network`, for a page that no worker serves, only the files
+// it loaded: the others (the licenses, the downloads) are the host's at
+// that moment, and the page does not load them.
+async function build_of_the_page(page, { network = false } = {}) {
+    const mark = await page.evaluate(() => document.querySelector('meta[name="boam-build"]').content);
+    const build = builds.find((b) => b.id === mark);
+    assert.ok(build, `the page's mark ${mark} is of no build`);
+    const loaded = await page.evaluate(loaded_by_the_page);
+    const of_a_build = (url) => builds.some((b) => b.files.some((f) => f.url === url));
+    const foreign = loaded.filter((url) => of_a_build(url) && !build.files.some((f) => f.url === url));
+    assert.deepEqual(foreign, [], `files the page of build ${name_of(build)} loaded of another build`);
+    const checked = build.files.filter((f) => f.sha256 && (!network || loaded.includes(f.url)));
+    assert.ok(checked.length > 0, "no file of the page to check");
+    const sums = await page.evaluate(as_the_page_gets_them, checked.map((f) => f.url));
+    const other = checked.filter((f) => sums[f.url] !== f.sha256).map((f) => f.url);
     assert.deepEqual(other, [], `files not of the page's build ${name_of(build)}`);
     return build;
+}
+
+// In a page, or the probe page for the copy at `scope`: what the copy's
+// worker keeps, { current, next }, the ids of the build it serves and of
+// the one that waits to take over, once it is done with any build it is
+// taking; null where no worker of the copy is active yet.
+async function worker_settled(scope) {
+    const registration = scope ? await navigator.serviceWorker.getRegistration(scope)
+        : { active: navigator.serviceWorker.controller };
+    const worker = registration?.active;
+    if (!worker || (scope && (registration.scope !== scope || registration.installing ||
+                              worker.state !== "activated"))) {
+        return null;
+    }
+    const channel = new MessageChannel();
+    const answered = new Promise((resolve) => (channel.port1.onmessage = (event) => resolve(event.data)));
+    worker.postMessage("settle", [channel.port2]);
+    return answered;
 }
 
 // `promise`, or a failure once the guard has passed.
@@ -153,9 +205,10 @@ function within_the_guard(what, promise) {
     return Promise.race([promise, guard]).finally(() => clearTimeout(timer));
 }
 
-// A visit to `copy`: which build it ran, whole. The visit ends once the page
-// has asked the host for a newer build, unless it is `short`: it ends as
-// soon as DOS runs.
+// A visit to `copy`: which build it ran, whole. The visit ends once the
+// copy's worker has asked the host for a newer build and taken what it
+// found, or on a first visit once the page has asked for the worker, unless
+// it is `short`: it ends as soon as DOS runs.
 async function visit(t, copy, { short = false } = {}) {
     const page = await open_the_page(t, browser, copy);
     try {
@@ -163,20 +216,12 @@ async function visit(t, copy, { short = false } = {}) {
             return null;
         }
         const build = await build_of_the_page(page);
-        await within_the_guard("the page to ask the host for a newer build", page.evaluate(() => window.boamKept));
+        await within_the_guard("the worker to ask the host for a newer build",
+                               page.evaluate(() => window.boamKept).then(() => page.evaluate(worker_settled)));
         return name_of(build);
     } finally {
         await page.close();
     }
-}
-
-// In the probe page: whether the copy at `scope` has a worker that has
-// settled, active and done with the builds before, none installing and none
-// waiting, or with `waiting`, one waiting.
-async function settled(scope, waiting) {
-    const registration = await navigator.serviceWorker.getRegistration(scope);
-    return registration?.active?.state === "activated" && !registration.installing &&
-           Boolean(registration.waiting) === waiting;
 }
 
 // In the probe page: the caches of the copy at `scope`, each with the
@@ -199,11 +244,11 @@ async function caches_of(scope) {
 }
 
 // Looks into the visitor's storage for `copy` from the probe page, once its
-// worker has settled (with `waiting`, once a new one waits).
-async function probe(host, copy, look, waiting = false) {
+// worker has settled.
+async function probe(host, copy, look) {
     const page = await browser.open(`${host.server.url}probe.html`);
     try {
-        await until(`the worker of ${copy.url} to settle`, () => page.evaluate(settled, copy.url, waiting));
+        await until(`the worker of ${copy.url} to settle`, () => page.evaluate(worker_settled, copy.url));
         return await page.evaluate(look, copy.url);
     } finally {
         await page.close();
@@ -259,7 +304,7 @@ test(`${engine}: after one visit the page runs at every address of it with the h
              await second.close();
              assert.equal(worker, `${copy.url}service_worker.js`, "the worker that serves the second visit");
              const machine_files = host.asked.filter((a) => a.at >= start).map((a) => a.pathname)
-                 .filter((p) => p === "/boam/machine.wasm" || p === "/boam/BOAM.COM");
+                 .filter((p) => p.startsWith("/boam/machine.") || p.startsWith("/boam/BOAM."));
              assert.deepEqual(machine_files, [], "the second visit asked the host for the machine's files");
              host.server.close();
              // Only the worker may answer: the browser's HTTP cache is not used.
@@ -325,13 +370,6 @@ test(`${engine}: a build is all or nothing, in any order of deployment, and stor
          }
      });
 
-// In a page: whether the worker that its visit found has settled, a new
-// build installed, whether it waits or, wrongly, took over.
-async function new_build_settled() {
-    const registration = await navigator.serviceWorker.getRegistration();
-    return !registration.installing && (registration.waiting !== null || registration.active !== window.boamController);
-}
-
 test(`${engine}: an open page keeps its build, and the new one comes once it closes`,
      { skip: chromium_only }, async (t) => {
          const host = await host_of({ boam: builds[0] });
@@ -349,7 +387,8 @@ test(`${engine}: an open page keeps its build, and the new one comes once it clo
                  // Another visit finds B, which the worker takes; while the
                  // open page is there, B waits, and a visit still runs A.
                  assert.equal(await visit(t, copy), "A", "the visit that found B");
-                 await until("B to be installed", () => open.evaluate(new_build_settled));
+                 const kept = await probe(host, copy, worker_settled);
+                 assert.deepEqual(kept, { current: builds[0].id, next: builds[1].id }, "B taken, waiting");
                  assert.equal(await visit(t, copy), "A", "a visit while a page of A is open");
                  assert.equal(name_of(await build_of_the_page(open)), "A", "the open page, once B was taken");
                  assert.deepEqual(await open.evaluate(() => [window.boamControllerChanges,
@@ -384,11 +423,10 @@ test(`${engine}: two copies on one host keep apart, online and off`, { skip: chr
 const kept = () => navigator.serviceWorker.ready.then((registration) => registration.active?.state === "activated");
 
 // A visit of a few seconds right after a first one, in which the visitor
-// ran the program once: it asks the host for a newer build while it is
-// open, and the visit after it runs B. And a short
-// one, which ends as soon as DOS runs, right after a short first one, with
-// the host slow to answer for the worker, as over a slow network: the visit
-// after it runs B.
+// ran the program once: its worker asks the host for a newer build while it
+// is open, and the visit after it runs B. And a short one, which ends as
+// soon as DOS runs, right after a short first one, with the host slow to
+// answer for the page, as over a slow network: the visit after it runs B.
 test(`${engine}: a visit of a few seconds finds a new build for the next, after a short first one too`,
      { skip: chromium_only }, async (t) => {
          const host = await host_of({ boam: builds[0] });
@@ -403,7 +441,7 @@ test(`${engine}: a visit of a few seconds finds a new build for the next, after 
              deploy(path.join(host.root, "boam"), builds[1]);
              const start = Date.now();
              assert.equal(await visit(t, copy), "A", "the visit that finds B");
-             const asked = host.asked.filter((a) => a.at >= start && a.pathname === "/boam/service_worker.js")
+             const asked = host.asked.filter((a) => a.at >= start && a.pathname === "/boam/index.html")
                  .map((a) => `${a.at - start} ms`);
              t.diagnostic(`the worker asked for ${asked.join(", ")} after the visit began, ${Date.now() - start} ms long`);
              assert.ok(asked.length > 0, "the visit never asked the host for a newer build");
@@ -412,7 +450,7 @@ test(`${engine}: a visit of a few seconds finds a new build for the next, after 
          } finally {
              host.server.close();
          }
-         const slow = await host_of({ boam: builds[0] }, { slow_worker: true });
+         const slow = await host_of({ boam: builds[0] }, { slow_page: true });
          const slow_copy = slow.copy("boam");
          try {
              await visit(t, slow_copy, { short: true });
@@ -438,12 +476,285 @@ test(`${engine}: installed, the app is the page's folder, and nothing keeps it f
              await page.close();
              assert.deepEqual(installabilityErrors, [], "installability errors");
              assert.deepEqual(manifest.errors, [], "errors in the manifest");
-             assert.equal(manifest.url, `${copy.url}manifest.webmanifest`);
+             const named = builds[0].files.find((f) => /^manifest\.[0-9a-f]{16}\.webmanifest$/.test(f.url));
+             assert.equal(manifest.url, `${copy.url}${named.url}`);
              // The app's start and scope, as the browser takes them.
              assert.equal(manifest.parsed?.scope, copy.url, "the app's scope");
              assert.equal(appId ?? recommendedId, copy.url, "the app's start, which names it");
              const icons = JSON.parse(manifest.data).icons.map((icon) => icon.sizes);
              assert.deepEqual(icons, ["192x192", "512x512"]);
+         } finally {
+             host.server.close();
+         }
+     });
+
+// A visit of about `ms` from its start, with no wait for the worker or any
+// registration: which build it ran, whole, and "(network)" where no worker
+// of its copy served it.
+async function visit_of(t, copy, ms) {
+    const start = Date.now();
+    const page = await open_the_page(t, browser, copy);
+    try {
+        const build = name_of(await build_of_the_page(page));
+        const own = await page.evaluate(() => navigator.serviceWorker.controller?.scriptURL);
+        await pause(Math.max(0, ms - (Date.now() - start)));
+        return own === `${copy.url}service_worker.js` ? build : `${build} (network)`;
+    } finally {
+        await page.close();
+    }
+}
+
+// As a returning visitor with short visits meets a deployment: two visits
+// of 3 and 2 s, one right after the other, B deployed, then visits of 2 s,
+// back to back. Chromium held the registration that brought a new build for
+// minutes, so that none of these visits ran it.
+test(`${engine}: short visits back to back take a new build by the second visit after its deployment`,
+     async (t) => {
+         const host = await host_of({ boam: builds[0] });
+         const copy = host.copy("boam");
+         try {
+             const before = [await visit_of(t, copy, 3000), await visit_of(t, copy, 2000)];
+             deploy(path.join(host.root, "boam"), builds[1]);
+             const after = [];
+             for (let visits = 0; visits < 3; ++visits) {
+                 after.push(await visit_of(t, copy, 2000));
+             }
+             t.diagnostic(`before the deployment: ${before.join(", ")}; after it: ${after.join(", ")}`);
+             assert.equal(before[0].at(0), "A", "the first visit");
+             assert.equal(before[1], "A", "the second visit, served by the worker");
+             assert.deepEqual(after.slice(1), ["B", "B"], `the visits after the deployment: ${after.join(", ")}`);
+             host.server.close();
+             assert.equal(await visit_of(t, copy, 0), "B", "a visit with the host gone");
+         } finally {
+             host.server.close();
+         }
+     });
+
+// The files of `old` that `now` does not have, removed from the host's
+// `folder`, as a deployer does once no visitor needs them.
+function remove_old(folder, old, now) {
+    for (const name of fs.readdirSync(old.site, { recursive: true })) {
+        const file = path.join(folder, name);
+        if (!fs.existsSync(path.join(now.site, name)) && fs.existsSync(file) && fs.statSync(file).isFile()) {
+            fs.rmSync(file);
+        }
+    }
+}
+
+// A first visit, from an address of the host the browser never saw, and a
+// hard reload (Ctrl+Shift+R, past the worker and the HTTP cache) of a page
+// the worker served: the build each ran, whole. Firefox's WebDriver BiDi
+// cannot reload past the cache yet; there, the first visit alone.
+async function first_visit_and_hard_reload(t, host, folder) {
+    const fresh = await serve(host.root, { aids: false });
+    let first;
+    try {
+        const page = await open_the_page(t, browser, { ...fresh, url: `${fresh.url}${folder}/` });
+        try {
+            first = name_of(await build_of_the_page(page, { network: true }));
+        } finally {
+            await page.close();
+        }
+    } finally {
+        fresh.close();
+    }
+    if (engine !== "chromium") {
+        return [first, first];
+    }
+    const page = await open_the_page(t, browser, host.copy(folder));
+    try {
+        await page.puppeteer.reload({ ignoreCache: true });
+        await program_running(page);
+        const worker = await page.evaluate(() => navigator.serviceWorker.controller);
+        assert.equal(worker, null, "the hard reload went past the worker");
+        return [first, name_of(await build_of_the_page(page, { network: true }))];
+    } finally {
+        await page.close();
+    }
+}
+
+// The steps of a deployment as docs/deploying.md has it: every file of the
+// new build but its page (the worker and the rest, in either order), then
+// the page, then the old build's files gone.
+const documented_steps = [
+    { name: "B's worker", groups: ["worker"], runs: "A" },
+    { name: "B's files but its page", groups: ["rest"], runs: "A" },
+    { name: "B's page", groups: ["page"], runs: "B" },
+    { name: "A's files removed", runs: "B" },
+];
+
+test(`${engine}: a first visit and a hard reload run one build whole at each step of a deployment`,
+     async (t) => {
+         const host = await host_of({ boam: builds[0] });
+         const folder = path.join(host.root, "boam");
+         try {
+             await first_visit(t, host, host.copy("boam"));
+             for (const step of documented_steps) {
+                 if (step.groups) {
+                     deploy(folder, builds[1], step.groups);
+                 } else {
+                     remove_old(folder, builds[0], builds[1]);
+                 }
+                 assert.deepEqual(await first_visit_and_hard_reload(t, host, "boam"), [step.runs, step.runs],
+                                  `after ${step.name}: a first visit, a hard reload`);
+             }
+         } finally {
+             host.server.close();
+         }
+     });
+
+test(`${engine}: a copy in another copy's folder keeps a worker of its own, and both run offline`,
+     async (t) => {
+         const host = await host_of({ a: builds[0], "a/b": builds[0] });
+         const [a, b] = [host.copy("a"), host.copy("a/b")];
+         try {
+             await first_visit(t, host, a);
+             await first_visit(t, host, b);
+             host.server.close();
+             for (const copy of [a, b]) {
+                 const page = await open_the_page(t, browser, copy);
+                 try {
+                     const worker = await page.evaluate(() => navigator.serviceWorker.controller?.scriptURL);
+                     assert.equal(worker, `${copy.url}service_worker.js`, `the worker of ${copy.url}`);
+                     assert.equal(name_of(await build_of_the_page(page)), "A", `${copy.url} offline`);
+                 } finally {
+                     await page.close();
+                 }
+             }
+         } finally {
+             host.server.close();
+         }
+     });
+
+// A file of the page that the host cannot give as it should, on a first
+// visit: the file, by the start of its name, and how the host fails it.
+const page_faults = [
+    { name: "the main module missing", file: "main", fault: "missing" },
+    { name: "a module that the main one imports missing", file: "keys", fault: "missing" },
+    { name: "the main module served as text", file: "main", fault: "text" },
+    { name: "a module that the main one imports served as text", file: "screen_font", fault: "text" },
+    { name: "the style missing", file: "style", fault: "missing" },
+];
+
+// In a page: what the screen says of a failure, once it says it with Try
+// again and nothing of loading beside it; else null.
+const failure_said = () => {
+    const failure = document.getElementById("failure");
+    return !failure.hidden && !document.getElementById("retry").hidden &&
+           document.getElementById("loading-text").hidden && failure.textContent;
+};
+
+test(`${engine}: a file of the page that cannot load is said in words, and Try again runs the page`,
+     async (t) => {
+         for (const c of page_faults) {
+             const url = builds[0].files.find((f) => f.url.startsWith(`${c.file}.`)).url;
+             let failing = true;
+             const host = await host_of({ boam: builds[0] }, {
+                 hold(pathname, request, response) {
+                     if (!failing || pathname !== `/boam/${url}`) {
+                         return false;
+                     }
+                     if (c.fault === "missing") {
+                         response.writeHead(404).end();
+                     } else {
+                         response.writeHead(200, { "Content-Type": "text/plain" })
+                             .end(fs.readFileSync(path.join(builds[0].site, url)));
+                     }
+                     return true;
+                 },
+             });
+             const page = await browser.open(host.copy("boam").url);
+             try {
+                 const said = await until(`${c.name}: the failure to be said`, () => page.evaluate(failure_said));
+                 assert.equal(said, `DOS could not be started: the page's file ${url} could not be loaded. ` +
+                                    "Check the connection, then try again.", c.name);
+                 failing = false;
+                 await page.click("#retry");
+                 await program_running(page);
+                 assert.equal(await page.evaluate(() => document.getElementById("dos-status").hidden), true, c.name);
+             } finally {
+                 await page.close();
+                 host.server.close();
+             }
+         }
+     });
+
+// Staged in a copy's worker, before its own script: every cache of the
+// build `id` that it opens has puts that `go` wrong: "fail" throws, as a
+// full disk does, from the third put on; "slow" takes five seconds over the
+// first.
+function staged_puts(id, go) {
+    const open = caches.open.bind(caches);
+    caches.open = async (name) => {
+        const cache = await open(name);
+        if (name.endsWith(id)) {
+            const put = cache.put.bind(cache);
+            let puts = 0;
+            cache.put = async (...args) => {
+                ++puts;
+                if (go === "fail" && puts > 2) {
+                    throw new DOMException("staged: no room left", "QuotaExceededError");
+                }
+                if (go === "slow" && puts === 1) {
+                    await new Promise((resolve) => setTimeout(resolve, 5000));
+                }
+                return put(...args);
+            };
+        }
+        return cache;
+    };
+}
+const staged = (build, go) => `(${staged_puts})(${JSON.stringify(build.id)}, ${JSON.stringify(go)});`;
+
+test(`${engine}: storage that fails part way through taking a build leaves nothing of it`,
+     { skip: chromium_only }, async (t) => {
+         const host = await host_of({ boam: builds[0] }, { worker_prelude: staged(builds[1], "fail") });
+         const copy = host.copy("boam");
+         try {
+             await first_visit(t, host, copy);
+             deploy(path.join(host.root, "boam"), builds[1]);
+             assert.equal(await visit(t, copy), "A", "the visit that found B");
+             assert.equal(await storage_holds(host, copy), "A", "the storage after B could not be kept");
+             assert.equal(await visit(t, copy), "A", "the visit after");
+         } finally {
+             host.server.close();
+         }
+     });
+
+test(`${engine}: a build counts as kept only once every file of it is`, { skip: chromium_only }, async (t) => {
+    const host = await host_of({ boam: builds[0] }, { worker_prelude: staged(builds[1], "slow") });
+    const copy = host.copy("boam");
+    try {
+        await first_visit(t, host, copy);
+        deploy(path.join(host.root, "boam"), builds[1]);
+        assert.equal(await visit(t, copy), "A", "the visit that found B");
+        assert.equal(await storage_holds(host, copy), "B", "the storage once B was taken");
+        assert.equal(await visit(t, copy), "B", "the visit after");
+    } finally {
+        host.server.close();
+    }
+});
+
+test(`${engine}: a cache cleared under an open page leaves it its build's files, from the host`,
+     { skip: chromium_only }, async (t) => {
+         const host = await host_of({ boam: builds[0] });
+         const copy = host.copy("boam");
+         try {
+             await first_visit(t, host, copy);
+             const page = await open_the_page(t, browser, copy);
+             try {
+                 // As the visitor clears the site's data with the page open.
+                 await page.evaluate(async () => {
+                     for (const name of await caches.keys()) {
+                         await caches.delete(name);
+                     }
+                 });
+                 assert.equal(name_of(await build_of_the_page(page)), "A", "the open page, its cache gone");
+             } finally {
+                 await page.close();
+             }
+             assert.equal(await visit(t, copy), "A", "the visit after");
+             assert.equal(await storage_holds(host, copy), "A", "the storage, kept anew");
          } finally {
              host.server.close();
          }

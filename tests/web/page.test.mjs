@@ -9,7 +9,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
-import { dos_file, env, guard_ms, host_output, run_in_node, serve, until,
+import { dos_file, env, guard_ms, host_output, page_names, run_in_node, serve, until,
          with_retries } from "./harness.mjs";
 import { dialogue, dialogue_rows, open_the_page, program_running, second_prompt, serve_the_page,
          slogan, sum_line } from "./page_session.mjs";
@@ -250,13 +250,14 @@ test("loading: the progress shows before DOS runs, moves forward to the whole, t
 // rest held back until `release()`; with `refusals`, the first requests of it
 // are answered 404 instead, as a file gone from the host.
 function machine_held_back(fraction, refusals = 0) {
-    const wasm = fs.readFileSync(path.join(env.WEB_ROOT, "machine.wasm"));
+    const machine_url = page_names(env.WEB_ROOT).machine.url;
+    const wasm = fs.readFileSync(path.join(env.WEB_ROOT, machine_url));
     const first = Math.floor(wasm.length * fraction);
     let releases = [];
     const held = {
         first, asked: 0,
         hold(pathname, request, response) {
-            if (pathname !== "/machine.wasm") {
+            if (pathname !== `/${machine_url}`) {
                 return false;
             }
             if (++held.asked <= refusals) {
@@ -325,7 +326,7 @@ test("loading: with the machine's code missing, the screen says so in words, and
             return !box.hidden && !document.getElementById("retry").hidden && box.textContent;
         });
         const said = await until("the failure to be shown", failure);
-        assert.match(said, /^DOS could not be started: .*machine\.wasm.*404.*try again\.$/);
+        assert.match(said, /^DOS could not be started: machine\.[0-9a-f]{16}\.wasm could not be loaded \(404.*try again\.$/);
         const shown = await page.evaluate(loading);
         assert.equal(shown.shown, `${said} Try again`, "the failure alone, no progress beside it");
         await page.click("#retry");
@@ -342,7 +343,8 @@ test("loading: with the machine's code missing, the screen says so in words, and
 // order, not of time. A first visit, from a host of its own, which no
 // service worker serves yet.
 test("loading: on a slow network, every file DOS needs is requested before the first has finished", async (t) => {
-    const needed = ["machine.wasm", "BOAM.COM", "main.js"];
+    const names = page_names(env.WEB_ROOT);
+    const needed = [names.machine.url, names.program.url, names.main];
     const sent = new Map();
     const finished = new Map();
     const urls = new Map();
