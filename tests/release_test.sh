@@ -289,7 +289,7 @@ site() {
     local page=$site/index.html
     grep -q 'MIT License' "$site/LICENSE.txt" || fail "LICENSE.txt is not the MIT license"
     no_gpl "the site" "$site"
-    [ -f "$site/machine.wasm" ] || fail "the site lacks the DOS machine, machine.wasm"
+    compgen -G "$site/machine.*.wasm" >/dev/null || fail "the site lacks the DOS machine, machine.HASH.wasm"
     # A run bit on the programs alone, and no compressed copy that does not
     # save an eighth of its file.
     local file
