@@ -632,7 +632,7 @@ const page_faults = [
     { name: "the main module missing", file: "main", fault: "missing" },
     { name: "a module that the main one imports missing", file: "keys", fault: "missing" },
     { name: "the main module served as text", file: "main", fault: "text" },
-    { name: "a module that the main one imports served as text", file: "screen_font", fault: "text" },
+    { name: "a module that the main one imports served as text", file: "dos_screen", fault: "text" },
     { name: "the style missing", file: "style", fault: "missing" },
 ];
 
