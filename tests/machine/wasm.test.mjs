@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { describe, it } from "node:test";
+import { screen_rows } from "../web/harness.mjs";
 
 const module = await WebAssembly.compile(fs.readFileSync(process.env.MACHINE_WASM_PATH));
 const boam_com = fs.readFileSync(process.env.BOAM_COM_PATH);
@@ -37,18 +38,7 @@ function type(m, text) {
 }
 
 // The screen as 25 rows of code page 437 text, trailing blanks left out.
-function rows(m) {
-    const cells = new Uint8Array(m.memory.buffer, m.screen(), 80 * 25 * 2);
-    const text = [];
-    for (let row = 0; row < 25; ++row) {
-        let line = "";
-        for (let column = 0; column < 80; ++column) {
-            line += String.fromCharCode(cells[(row * 80 + column) * 2]);
-        }
-        text.push(line.trimEnd());
-    }
-    return text;
-}
+const rows = (m) => screen_rows(new Uint8Array(m.memory.buffer, m.screen(), 80 * 25 * 2));
 
 describe("the machine as wasm", () => {
     it("runs the dialogue in budgets: each question waits for its answer, the screen tells it all", async () => {
