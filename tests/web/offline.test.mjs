@@ -669,6 +669,11 @@ test(`${engine}: a file of the page that cannot load is said in words, and Try a
                  assert.equal(said, `DOS could not be started: the page's file ${url} could not be loaded. ` +
                                     "Check the connection, then try again.", c.name);
                  failing = false;
+                 // Said, the button may not have its box yet on a busy machine.
+                 await until(`${c.name}: Try again to have its box`, () => page.evaluate(() => {
+                     const box = document.getElementById("retry").getBoundingClientRect();
+                     return box.width > 0 && box.height > 0;
+                 }));
                  await page.click("#retry");
                  await program_running(page);
                  assert.equal(await page.evaluate(() => document.getElementById("dos-status").hidden), true, c.name);
