@@ -68,13 +68,17 @@ bench: all
 	bench/run.sh $(BUILD)
 
 # The web page loaded cold, from 127.0.0.1 and on two throttled phone
-# networks, in Chromium (BENCH_RUNS runs each); with BENCH_BASELINE, the
-# folder of another page (the last release's site, unpacked), that page
-# first, in the same run, and the ratios of the two.
+# networks, in Chromium (BENCH_RUNS runs each), after the last release's
+# page, built from its git tag into $(BUILD)/release-X.Y.Z/web, in the same
+# run, and the ratios of the two; BENCH_BASELINE names another page's
+# folder in its place (the last release's site, unpacked, where there is no
+# git history).
 BENCH_RUNS ?= 5
 BENCH_BASELINE ?=
 bench-web: web
-	node bench/web_load.mjs --runs $(BENCH_RUNS) $(BENCH_BASELINE) $(BUILD)/web
+	baseline="$(BENCH_BASELINE)"; \
+	if [ -z "$$baseline" ]; then baseline=$$(packaging/last_release_site.sh $(BUILD)) || exit 1; fi; \
+	node bench/web_load.mjs --runs $(BENCH_RUNS) "$$baseline" $(BUILD)/web
 
 # Static checks over src/ and machine/: clang-tidy, with the host's compile
 # commands and the DOS, Windows and wasm32 builds' own flags, and cppcheck.

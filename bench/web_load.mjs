@@ -14,10 +14,11 @@
 //   that sends Cache-Control max-age=600, from one that sends no-cache, on
 //   Fast 4G, and with the host gone; and how long after the visit's start
 //   the host is asked for a newer build (the worker's script);
-// - the echo of a key, from its press to the changed cell on the screen
-//   (the canvas of 1.0.0's engine, the text grid of this page's machine),
-//   typed through the page and given straight to the machine, with the CPU
-//   at 1x and slowed 4x, as on a mid-range phone.
+// - the echo of a key, from its press to the frame that shows the changed
+//   cell on the screen (the canvas of 1.0.0's engine, the text grid of
+//   this page's machine), and which frame after the key that is, typed
+//   through the page and given straight to the machine, with the CPU at 1x
+//   and slowed 4x, as on a mid-range phone.
 //
 // Given two folders, the page of the last release and this one, it ends
 // with the ratios of their medians, from the same run.
@@ -176,11 +177,13 @@ async function second_visits(folder) {
     }
 }
 
-// In the page: the milliseconds from a key to the change of the cell at
-// `column` of the first answer's row on the screen, the engine's canvas
-// above the cursor's rows, or the machine's text grid. With `how` "engine"
-// the key goes to the engine or the machine at once; else the time starts
-// at the next key pressed on the page.
+// In the page: the change of the cell at `column` of the first answer's
+// row on the screen, the engine's canvas above the cursor's rows, or the
+// machine's text grid, after a key: the milliseconds from the key to the
+// start of the frame that shows it, and which frame that is (1: the frame
+// after the key). With `how` "engine" the key goes to the engine or the
+// machine at once; else the time starts at the next key pressed on the
+// page.
 function echo_time(column, how) {
     const canvas = document.querySelector("canvas#screen");
     const context = canvas?.getContext("2d", { willReadFrequently: true });
@@ -190,8 +193,24 @@ function echo_time(column, how) {
     return new Promise((resolve) => {
         const begin = () => {
             const start = performance.now();
-            const look = () => (cell() !== before ? resolve(performance.now() - start) : requestAnimationFrame(look));
-            requestAnimationFrame(look);
+            // Every frame from the key on, counted, and the cell looked at
+            // once the frame's own callbacks, the page's drawing among
+            // them, have run: in a task the frame leaves behind.
+            let frames = 0;
+            let seen = false;
+            const frame = () => {
+                const [number, at] = [++frames, performance.now()];
+                setTimeout(() => {
+                    if (!seen && cell() !== before) {
+                        seen = true;
+                        resolve({ ms: at - start, frames: number });
+                    }
+                });
+                if (!seen) {
+                    requestAnimationFrame(frame);
+                }
+            };
+            requestAnimationFrame(frame);
         };
         if (how === "engine") {
             begin();
@@ -222,6 +241,7 @@ async function echoes(folder) {
         for (const rate of [1, 4]) {
             await cdp.send("Emulation.setCPUThrottlingRate", { rate });
             const times = { page: [], engine: [] };
+            const frames = { page: [], engine: [] };
             for (let i = 0; i < runs; ++i) {
                 for (const how of ["page", "engine"]) {
                     await page.evaluate(() => (window.boamWaitingForKey = false));
@@ -230,14 +250,17 @@ async function echoes(folder) {
                         await page.puppeteer.waitForFunction(() => window.boamWaitingForKey);
                         await page.puppeteer.keyboard.press("4");
                     }
-                    times[how].push(await measured);
+                    const { ms, frames: drawn } = await measured;
+                    times[how].push(ms);
+                    frames[how].push(drawn);
                     await new Promise((resolve) => setTimeout(resolve, 300));
                 }
             }
             note(`echo through the page, CPU ${rate}x`, median(times.page));
             console.log(`  CPU ${rate}x: through the page ${Math.round(median(times.page))} ms ` +
-                        `(${times.page.map(Math.round).join(", ")}), straight to the engine ` +
-                        `${Math.round(median(times.engine))} ms (${times.engine.map(Math.round).join(", ")})`);
+                        `(${times.page.map(Math.round).join(", ")}; frames ${frames.page.join(", ")}), ` +
+                        `straight to the engine ${Math.round(median(times.engine))} ms ` +
+                        `(${times.engine.map(Math.round).join(", ")}; frames ${frames.engine.join(", ")})`);
         }
         await page.close();
     } finally {
