@@ -18,8 +18,9 @@ export async function keep_for_offline() {
     if (!("serviceWorker" in navigator)) {
         return;
     }
+    // The page of release 1.0.0 registered it with a query of its own.
     const own = new URL("service_worker.js", location.href).href;
-    if (navigator.serviceWorker.controller?.scriptURL === own) {
+    if (navigator.serviceWorker.controller?.scriptURL.split("?")[0] === own) {
         return;
     }
     try {

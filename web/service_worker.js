@@ -35,6 +35,12 @@ const page_url = new URL("index.html", scope).href;
 const state_cache = `boam ${scope}`;
 const state_url = new URL("boam-builds.json", scope).href;
 
+// The page of release 1.0.0 learns of a newer build from this line of its
+// worker's script, and where the id is not its own registers the worker
+// anew under an address of its own. No build of that release has this id,
+// so each of its pages takes this worker at the first visit it finds it.
+const build = { "id": "0" };
+
 const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

@@ -161,7 +161,16 @@ async function visit(copy, { before_load } = {}) {
 // settled, active, none installing and none waiting.
 async function settled(scope) {
     const registration = await navigator.serviceWorker.getRegistration(scope);
-    return registration?.active?.state === "activated" && !registration.installing && !registration.waiting;
+    const worker = registration?.active;
+    if (worker?.state !== "activated" || registration.installing || registration.waiting) {
+        return false;
+    }
+    // This build's worker says when it is done with a build it is taking;
+    // the last release's has no such word, and takes none in the background.
+    const channel = new MessageChannel();
+    const answered = new Promise((resolve) => (channel.port1.onmessage = () => resolve(true)));
+    worker.postMessage("settle", [channel.port2]);
+    return Promise.race([answered, new Promise((resolve) => setTimeout(() => resolve(true), 1000))]);
 }
 
 // In the probe page: every cache of the host's, with the SHA-256 of each of
@@ -170,6 +179,9 @@ async function caches_of(scope) {
     const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
     const found = {};
     for (const name of await caches.keys()) {
+        if (name === `boam ${scope}`) {
+            continue; // this build's worker's note of which build serves
+        }
         const cache = await caches.open(name);
         const files = {};
         for (const request of await cache.keys()) {
@@ -216,7 +228,10 @@ test(`${engine}: a visitor of the last release gets this build whole on the next
          const root = temp_dir("boam-host", hosts);
          const folder = path.join(root, "boam");
          deploy(folder, builds[0]);
+         // Each build's page as it was built, with no test aid of ours in
+         // it: a page kept with one could not start with the host gone.
          const host = await serve(root, {
+             aids: false,
              hold(pathname, request, response) {
                  if (pathname !== "/probe.html") {
                      return false;
