@@ -10,28 +10,39 @@ const status = {
 };
 const kilobytes = (bytes) => Math.round(bytes / 1024).toLocaleString("en");
 
+// Whether a file of the page's own could not load (load_failures.js has said
+// so): then DOS is not started, and Try again loads the page afresh. A file
+// that fails once DOS is on its way, such as a style sheet that comes late,
+// is said all the same, and nothing of loading takes its place.
+export const page_failed = () => status.box.dataset.pageFailed !== undefined;
+
 export function show_progress(loaded, total) {
+    if (page_failed()) {
+        return;
+    }
     status.bar.max = total;
     status.bar.value = loaded;
     status.text.textContent = `Loading DOS… ${kilobytes(loaded)} of ${kilobytes(total)} KB`;
 }
 
 export function show_failure(error) {
+    if (page_failed()) {
+        return;
+    }
     status.text.hidden = status.bar.hidden = true;
     status.failure.textContent = `DOS could not be started: ${error.message}. ` +
                                  "Check the connection, then try again.";
     status.failure.hidden = status.retry.hidden = false;
 }
 
-// Whether a file of the page's own could not load (load_failures.js has said
-// so): then DOS is not started, and Try again loads the page afresh.
-export const page_failed = () => status.box.dataset.pageFailed !== undefined;
-
 export function on_retry(start) {
     status.retry.addEventListener("click", start);
 }
 
 export function show_loading() {
+    if (page_failed()) {
+        return;
+    }
     status.box.hidden = false;
     status.text.hidden = status.bar.hidden = false;
     status.failure.hidden = status.retry.hidden = true;
@@ -40,5 +51,8 @@ export function show_loading() {
 }
 
 export function show_running() {
+    if (page_failed()) {
+        return;
+    }
     status.box.hidden = true;
 }

@@ -634,6 +634,8 @@ const page_faults = [
     { name: "the main module served as text", file: "main", fault: "text" },
     { name: "a module that the main one imports served as text", file: "dos_screen", fault: "text" },
     { name: "the style missing", file: "style", fault: "missing" },
+    // Its 404 after DOS is on its way: the failure is not hidden by the start.
+    { name: "the style missing, said late", file: "style", fault: "late" },
 ];
 
 // In a page: what the screen says of a failure, once it says it with Try
@@ -656,6 +658,8 @@ test(`${engine}: a file of the page that cannot load is said in words, and Try a
                      }
                      if (c.fault === "missing") {
                          response.writeHead(404).end();
+                     } else if (c.fault === "late") {
+                         setTimeout(() => response.writeHead(404).end(), 1500);
                      } else {
                          response.writeHead(200, { "Content-Type": "text/plain" })
                              .end(fs.readFileSync(path.join(builds[0].site, url)));
