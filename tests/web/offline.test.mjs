@@ -679,7 +679,10 @@ test(`${engine}: a file of the page that cannot load is said in words, and Try a
                      return box.width > 0 && box.height > 0;
                  }));
                  await page.click("#retry");
-                 await program_running(page);
+                 // Try again loads the page afresh: a look taken while it
+                 // reloads finds no page to look into, and looks again.
+                 await until(`${c.name}: BOAM.COM to run after Try again`, () => page.evaluate(() =>
+                     ["running", "waiting"].includes(window.boamMachine?.state())).catch(() => false));
                  assert.equal(await page.evaluate(() => document.getElementById("dos-status").hidden), true, c.name);
              } finally {
                  await page.close();
