@@ -25,7 +25,7 @@ export function show_failure(error) {
 
 // Whether a file of the page's own could not load (load_failures.js has said
 // so): then DOS is not started, and Try again loads the page afresh.
-export const page_failed = () => status.box.dataset.pageFailed !== undefined;
+export const page_failed = () => document.documentElement.dataset.pageFailed !== undefined;
 
 export function on_retry(start) {
     status.retry.addEventListener("click", start);
