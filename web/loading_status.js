@@ -14,7 +14,7 @@ const kilobytes = (bytes) => Math.round(bytes / 1024).toLocaleString("en");
 // so): then DOS is not started, and Try again loads the page afresh. A file
 // that fails once DOS is on its way, such as a style sheet that comes late,
 // is said all the same, and nothing of loading takes its place.
-export const page_failed = () => status.box.dataset.pageFailed !== undefined;
+export const page_failed = () => document.documentElement.dataset.pageFailed !== undefined;
 
 export function show_progress(loaded, total) {
     if (page_failed()) {

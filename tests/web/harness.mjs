@@ -203,7 +203,7 @@ export async function serve(root, { first_module = "", refuse, rewrite_page, hol
         const html = body.toString("utf8")
             .replace(/(<meta http-equiv="Content-Security-Policy"[^>]*>)/,
                      '$1\n  <script src="test-breaches.js"></script>')
-            .replace(/<script type="module" src="main\.[0-9a-f]+\.js">/,
+            .replace(/<script type="module" id="page-script">/,
                      '<script type="module" src="test-first-module.js"></script>\n$&');
         return rewrite_page ? rewrite_page(html) : html;
     };
@@ -240,12 +240,11 @@ export async function serve(root, { first_module = "", refuse, rewrite_page, hol
 }
 
 // What a build's page at `root` names: the files DOS needs (its dos-files,
-// { wasm, worker, program }, each { url, size }) and the engine's script,
-// each by its name in the build, which carries its content.
+// { machine, program }, each { url, size }), by its name in the build, which
+// carries its content.
 export function page_names(root) {
     const page = fs.readFileSync(path.join(root, "index.html"), "utf8");
-    const dos = JSON.parse(/<script type="application\/json" id="dos-files">([^<]*)<\/script>/.exec(page)[1]);
-    return { ...dos, main: /<script type="module" src="([^"]*)"><\/script>/.exec(page)[1] };
+    return JSON.parse(/<script type="application\/json" id="dos-files">([^<]*)<\/script>/.exec(page)[1]);
 }
 
 // The text screen as 25 rows of code page 437 bytes (a latin1 string each),

@@ -626,16 +626,13 @@ test(`${engine}: a copy in another copy's folder keeps a worker of its own, and 
          }
      });
 
-// A file of the page that the host cannot give as it should, on a first
-// visit: the file, by the start of its name, and how the host fails it.
+// A part of the page that the host cannot give as it should, on a first
+// visit: the build put the page's script and style into the page, and the
+// page's policy refuses them when they are not as built; what the page
+// then says of them.
 const page_faults = [
-    { name: "the main module missing", file: "main", fault: "missing" },
-    { name: "a module that the main one imports missing", file: "keys", fault: "missing" },
-    { name: "the main module served as text", file: "main", fault: "text" },
-    { name: "a module that the main one imports served as text", file: "dos_screen", fault: "text" },
-    { name: "the style missing", file: "style", fault: "missing" },
-    // Its 404 after DOS is on its way: the failure is not hidden by the start.
-    { name: "the style missing, said late", file: "style", fault: "late" },
+    { name: "the page's script changed on its way", part: '<script type="module" id="page-script">', said: "own script" },
+    { name: "the page's style changed on its way", part: '<style id="page-style">', said: "own style" },
 ];
 
 // In a page: what the screen says of a failure, once it says it with Try
@@ -646,32 +643,29 @@ const failure_said = () => {
            document.getElementById("loading-text").hidden && failure.textContent;
 };
 
-test(`${engine}: a file of the page that cannot load is said in words, and Try again runs the page`,
+test(`${engine}: a part of the page that cannot run is said in words, and Try again runs the page`,
      async (t) => {
          for (const c of page_faults) {
-             const url = builds[0].files.find((f) => f.url.startsWith(`${c.file}.`)).url;
              let failing = true;
+             // As a host that changes what it serves (a minifier, an
+             // injected line) would: one character more in the part.
+             const page_html = fs.readFileSync(path.join(builds[0].site, "index.html"), "utf8");
+             assert.ok(page_html.includes(c.part), c.name);
              const host = await host_of({ boam: builds[0] }, {
                  hold(pathname, request, response) {
-                     if (!failing || pathname !== `/boam/${url}`) {
+                     if (!failing || !/^\/boam\/(index\.html)?$/.test(pathname)) {
                          return false;
                      }
-                     if (c.fault === "missing") {
-                         response.writeHead(404).end();
-                     } else if (c.fault === "late") {
-                         setTimeout(() => response.writeHead(404).end(), 1500);
-                     } else {
-                         response.writeHead(200, { "Content-Type": "text/plain" })
-                             .end(fs.readFileSync(path.join(builds[0].site, url)));
-                     }
+                     response.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-cache" })
+                         .end(page_html.replace(c.part, `${c.part} `));
                      return true;
                  },
              });
              const page = await browser.open(host.copy("boam").url);
              try {
                  const said = await until(`${c.name}: the failure to be said`, () => page.evaluate(failure_said));
-                 assert.equal(said, `DOS could not be started: the page's file ${url} could not be loaded. ` +
-                                    "Check the connection, then try again.", c.name);
+                 assert.equal(said, `DOS could not be started: the page's ${c.said}, changed on its way, could not ` +
+                                    "be loaded. Check the connection, then try again.", c.name);
                  failing = false;
                  // Said, the button may not have its box yet on a busy machine.
                  await until(`${c.name}: Try again to have its box`, () => page.evaluate(() => {

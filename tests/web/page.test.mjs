@@ -339,12 +339,13 @@ test("loading: with the machine's code missing, the screen says so in words, and
 });
 
 // A cold load on a slow phone network: every file DOS needs is asked for
-// before the first of them has arrived, so none waits for another. A check of
+// before the first of them has arrived, so none waits for another; the
+// page's script and style are in the page. A check of
 // order, not of time. A first visit, from a host of its own, which no
 // service worker serves yet.
 test("loading: on a slow network, every file DOS needs is requested before the first has finished", async (t) => {
     const names = page_names(env.WEB_ROOT);
-    const needed = [names.machine.url, names.program.url, names.main];
+    const needed = [names.machine.url, names.program.url];
     const sent = new Map();
     const finished = new Map();
     const urls = new Map();
