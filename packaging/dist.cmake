@@ -2,7 +2,7 @@
 # make dist: the release, every file named with the version, in
 # build/dist (packaging/dist.sh). It takes the programs this build made, so
 # it is there only where all of them are.
-foreach(part boam_dos boam_windows boam_static_x86_64 boam_static_aarch64 web)
+foreach(part boam_dos boam_windows boam_static_x86_64 boam_static_aarch64 machine_wasm web)
   if(NOT TARGET ${part})
     boam_leave_out("Release: not built, this build lacks ${part} (see above)")
     return()
@@ -21,4 +21,4 @@ add_custom_target(dist
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/dist.sh ${CMAKE_CURRENT_SOURCE_DIR}
             ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${BOAM_RELEASE_DATE}
     USES_TERMINAL VERBATIM)
-add_dependencies(dist boam_dos boam_windows boam_static_x86_64 boam_static_aarch64)
+add_dependencies(dist boam_dos boam_windows boam_static_x86_64 boam_static_aarch64 machine_wasm)
