@@ -50,32 +50,40 @@ const sha256 = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex"
 const mark_in = (html) => /<meta name="boam-build" content="([0-9a-f]+)">/.exec(html)?.[1];
 
 // A build as its site holds it: its page's mark, each file's SHA-256, and
-// what DOS needs of it, which a visit must get: every module of the page
-// (the service worker, a file of the host, is not the page's), the machine
-// or the engine, and BOAM.COM.
+// what DOS needs of it, which a visit must get: the page itself, which may
+// carry the modules, every module of its own (the service worker, a file of
+// the host, is not the page's), the machine or the engine, and BOAM.COM.
 function build_of(name, site) {
     const sums = new Map(files_of(site).map((file) => [file, sha256(fs.readFileSync(path.join(site, file)))]));
     const mark = mark_in(fs.readFileSync(path.join(site, "index.html"), "utf8"));
     assert.ok(mark, `${name}: no build mark in ${site}/index.html`);
-    const needed = [...sums.keys()].filter((file) => /\.(js|wasm|css)$|^BOAM\.COM$/.test(file) &&
-                                                       file !== "service_worker.js");
-    assert.ok(needed.includes("BOAM.COM") && needed.some((file) => file.endsWith(".wasm")),
+    const needed = [...sums.keys()].filter((file) => /\.(js|wasm|css)$|^BOAM\.([0-9a-f]+\.)?COM$|^index\.html$/
+        .test(file) && file !== "service_worker.js");
+    assert.ok(needed.some((file) => file.endsWith(".COM")) && needed.some((file) => file.endsWith(".wasm")),
               `${name}: no BOAM.COM or machine in ${site}`);
     return { name, site, mark, sums, needed };
 }
 
-// The host's folder made `build`'s site, as `rsync -a --delete` does it
-// (docs/deploying.md): what the site lacks goes first, then each file,
-// the compressed copies with it, in the order of their names.
-function deploy(folder, build) {
+// The files and folders of a site, by their paths, in name order.
+const entries_of = (site) => fs.readdirSync(site, { recursive: true }).map(String).sort();
+const is_page = (name) => /^index\.html(\.br|\.gz)?$/.test(name);
+
+// One step of a deployment of `build` into the host's folder, as
+// docs/deploying.md gives them: "files", every file but the page, each with
+// its compressed copies, in name order, as rsync copies them; "page", the
+// page and its compressed copies; "clean", later, the files that `build`
+// lacks removed, as rsync --delete removes them.
+function deploy(folder, build, step) {
     fs.mkdirSync(folder, { recursive: true });
-    const all = (site) => fs.readdirSync(site, { recursive: true }).map(String).sort();
-    for (const name of all(folder).reverse()) {
-        if (!fs.existsSync(path.join(build.site, name))) {
-            fs.rmSync(path.join(folder, name), { recursive: true, force: true });
+    if (step === "clean") {
+        for (const name of entries_of(folder).reverse()) {
+            if (!fs.existsSync(path.join(build.site, name))) {
+                fs.rmSync(path.join(folder, name), { recursive: true, force: true });
+            }
         }
+        return;
     }
-    for (const name of all(build.site)) {
+    for (const name of entries_of(build.site).filter((entry) => is_page(entry) === (step === "page"))) {
         const [from, to] = [path.join(build.site, name), path.join(folder, name)];
         if (fs.statSync(from).isDirectory()) {
             fs.mkdirSync(to, { recursive: true });
@@ -110,14 +118,13 @@ async function as_the_page_gets_them(files) {
 
 // Which build `page` at `url` runs, whole: its mark is that build's, and
 // what DOS needs of it and every file of its folder it loaded are that
-// build's bytes. The worker's script, which the page asks the host for to
-// learn of a newer build, and the tests' own scripts are the host's.
+// build's bytes. The worker's script, which the page of 1.0.0 asks the
+// host for to learn of a newer build, is the host's.
 async function build_of_the_page(page, url) {
     const { mark, loaded } = await page.evaluate(what_the_page_loaded, url);
     const build = builds.find((b) => b.mark === mark);
     assert.ok(build, `the page's mark ${mark} is of neither build`);
-    const hosts_own = (file) => file === "service_worker.js" || file.startsWith("test-");
-    const files = [...new Set([...build.needed, ...loaded])].filter((file) => !hosts_own(file));
+    const files = [...new Set([...build.needed, ...loaded])].filter((file) => file !== "service_worker.js");
     const sums = await page.evaluate(as_the_page_gets_them, files);
     const other = files.filter((file) => sums[file] !== build.sums.get(file));
     assert.deepEqual(other, [], `files not of ${build.name}, the build of the page's mark`);
@@ -135,8 +142,9 @@ function the_screen() {
 
 // A visit to `copy`: which build it ran, whole, once DOS asked its first
 // question on the screen (this build's in its text memory too, through the
-// page's hook for its tests), and the page had asked the host for a newer
-// build, as every visit does. The caller closes the page.
+// page's hook for its tests), and once the page is done with its worker
+// (window.boamKept, in both builds: the first visit's registration, the
+// page of 1.0.0's check for a newer build). The caller closes the page.
 async function visit(copy, { before_load } = {}) {
     const page = await browser.open(copy.url, { before_load });
     try {
@@ -213,7 +221,7 @@ async function storage_holds(host, copy) {
         const build = builds.find((b) => b.mark === page_mark);
         assert.ok(build, `the cache ${name} holds a page of neither build (mark ${page_mark})`);
         const other = Object.entries(files).filter(([file, { sha256 }]) =>
-            file !== "index.html" && build.sums.get(file) !== sha256).map(([file]) => file);
+            build.sums.get(file) !== sha256).map(([file]) => file);
         assert.deepEqual(other, [], `files of the cache ${name} that are not ${build.name}'s`);
         const missing = build.needed.filter((file) => !(file in files));
         assert.deepEqual(missing, [], `the cache ${name} of ${build.name} lacks`);
@@ -227,7 +235,8 @@ test(`${engine}: a visitor of the last release gets this build whole on the next
      async (t) => {
          const root = temp_dir("boam-host", hosts);
          const folder = path.join(root, "boam");
-         deploy(folder, builds[0]);
+         deploy(folder, builds[0], "files");
+         deploy(folder, builds[0], "page");
          // Each build's page as it was built, with no test aid of ours in
          // it: a page kept with one could not start with the host gone.
          const host = await serve(root, {
@@ -254,14 +263,20 @@ test(`${engine}: a visitor of the last release gets this build whole on the next
          try {
              assert.equal(await visit_and_look(), builds[0].name, "the first visit, before the deployment");
              assert.equal(seen[0], "the last release/the last release", "kept after the first visit");
-             deploy(folder, builds[1]);
+             // This build's files, a visit that runs one build whole, and
+             // then its page.
+             deploy(folder, builds[1], "files");
+             await visit_and_look();
+             deploy(folder, builds[1], "page");
              // The visit that finds this build runs either build whole; the
              // one after it runs this build, which storage then holds alone.
              await visit_and_look();
              assert.equal(await visit_and_look(), builds[1].name,
                           `the visit after the one that found this build; the visits: ${seen.join(", ")}`);
              assert.equal(seen.at(-1), "this build/this build", "the storage once this build ran");
-             assert.equal(await visit_and_look(), builds[1].name, "a visit after that");
+             // The last release's files gone from the host, as later.
+             deploy(folder, builds[1], "clean");
+             assert.equal(await visit_and_look(), builds[1].name, "a visit once the old files were removed");
              host.close();
              // With the host gone, and the browser's own cache out of the
              // way, the worker alone answers: this build, and DOS runs the
