@@ -158,8 +158,11 @@ async function second_visits(folder) {
                 const second = await visit(browser, server.url, fast_4g);
                 await second.page.evaluate(() => window.boamKept);
                 await second.page.close();
-                // The visit's check for a newer build: the worker's question for the page.
-                const check = server.asked.find((a) => a.url === "/index.html");
+                // The visit's check for a newer build: the worker's question
+                // for the page, or on the page of 1.0.0, the page's for the
+                // worker's script.
+                const check = server.asked.find((a) => a.url === "/index.html" ||
+                                                       a.url.startsWith("/service_worker.js"));
                 results.push({ ms: second.ms, asked: server.asked.length,
                                check_ms: check && check.at - start });
             } finally {
