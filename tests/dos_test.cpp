@@ -76,15 +76,25 @@ std::string run_and_note_level(const std::string& command, const std::string& st
     return bat;
 }
 
-// The keys typed at BOAM.COM on the console, and the one that lets
-// SAVESCR.COM end once it has saved the screen.
+// The keys typed at BOAM.COM on the console.
 const std::string console_keys = "40\r3\r";
+
+// TYPEKEYS.COM's command line for them: '~' for Enter, and one key more,
+// which lets SAVESCR.COM end once it has saved the screen.
+std::string typed_ahead() {
+    std::string line;
+    for (char c : console_keys) {
+        line += c == '\r' ? '~' : c;
+    }
+    return line + "x";
+}
 
 // One batch file runs every case and notes each ERRORLEVEL. First, on a
 // clear screen, BOAM.COM at the console with the keys typed ahead, and
 // its screen saved as it ends.
 std::string batch_file() {
-    std::string bat = "@ECHO OFF\r\nCLS\r\nTYPEKEYS 40~3~x\r\nBOAM.COM\r\nSAVESCR SCREEN.BIN\r\n";
+    std::string bat =
+        "@ECHO OFF\r\nCLS\r\nTYPEKEYS " + typed_ahead() + "\r\nBOAM.COM\r\nSAVESCR SCREEN.BIN\r\n";
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string out = cases[i].to_null_device ? "NUL" : dos_name(i, "OUT");
         bat += run_and_note_level("BOAM.COM < " + dos_name(i, "IN") + " > " + out,
