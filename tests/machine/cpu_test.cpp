@@ -70,6 +70,13 @@ struct machine_fixture : ::testing::Test {
         for (u32 i = 0; i < steps && step(s, *m); ++i) {
         }
     }
+    // Steps until CS:IP leaves the instruction it is on: all the rounds of a
+    // repeated string instruction.
+    void finish() {
+        const u32 ip = s.ip, seg = s.seg[cs];
+        for (u32 i = 0; i <= 0x10000 && s.ip == ip && s.seg[cs] == seg; ++i)
+            step(s, *m);
+    }
 };
 
 // ---- the flag routines, through ADD..CMP AL/AX/EAX, imm ----
@@ -737,7 +744,7 @@ TEST_F(machine_fixture, repeated_strings) {
     s.r[esi] = 0x10;
     s.r[edi] = 0x40;
     s.r[ecx] = 5;
-    step(s, *m);
+    finish();
     EXPECT_EQ(std::memcmp(&at(data_seg, 0x40), "abcde", 5), 0);
     EXPECT_EQ(s.r[ecx], 0u);
     EXPECT_EQ(s.r[edi], 0x45u);
@@ -749,7 +756,7 @@ TEST_F(machine_fixture, repeated_strings) {
     s.r[eax] = 'l';
     s.r[edi] = 0x40;
     s.r[ecx] = 10;
-    step(s, *m);
+    finish();
     EXPECT_EQ(s.r[edi], 0x43u);
     EXPECT_EQ(s.r[ecx], 7u);
     EXPECT_TRUE(s.flags & zero);
@@ -763,7 +770,8 @@ TEST_F(machine_fixture, repeated_strings) {
     s.r[esi] = 0x22;
     s.r[edi] = 0x52;
     s.r[ecx] = 5;
-    run(2);
+    step(s, *m);
+    finish();
     EXPECT_EQ(s.r[ecx], 3u);
     EXPECT_EQ(s.r[esi], 0x1Eu);
     EXPECT_FALSE(s.flags & zero);
@@ -773,11 +781,65 @@ TEST_F(machine_fixture, repeated_strings) {
     s.r[eax] = 0xDEADBEEF;
     s.r[edi] = 0x100;
     s.r[ecx] = 0x2;
-    step(s, *m);
+    finish();
     EXPECT_EQ(word(data_seg, 0x104) | word(data_seg, 0x106) << 16, 0xDEADBEEFu);
     EXPECT_EQ(s.r[edi], 0x108u);
     EXPECT_EQ(s.r[ecx], 0u);
 }
+
+// A repeated string instruction does one round a step and stays on its
+// first prefix while rounds remain, so a budget of steps counts rounds, a
+// trap or a fault comes between rounds and SI, DI and CX show the progress.
+struct round_case {
+    model kind;
+    std::vector<u8> code;
+    u32 cx, di, flags;
+    u32 steps;
+    u32 cx_out, si_out, di_out;
+    u32 vector, pushed_ip; // vector 0: none, and IP is pushed_ip
+};
+
+class rounds : public machine_fixture, public ::testing::WithParamInterface<round_case> {};
+
+TEST_P(rounds, one_round_a_step) {
+    const round_case& t = GetParam();
+    load(t.kind, t.code);
+    std::memcpy(&at(data_seg, 0x10), "abcabd", 6);
+    s.r[esi] = 0x10;
+    s.r[edi] = t.di;
+    s.r[ecx] = t.cx;
+    s.flags |= t.flags;
+    run(t.steps);
+    EXPECT_EQ(s.r[ecx], t.cx_out);
+    EXPECT_EQ(s.r[esi], t.si_out);
+    EXPECT_EQ(s.r[edi], t.di_out);
+    if (t.vector != 0) {
+        expect_vector(t.vector, t.pushed_ip);
+    } else {
+        expect_no_fault();
+        EXPECT_EQ(s.ip, t.pushed_ip);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    strings, rounds,
+    ::testing::Values(
+        // ES: REP MOVSB: after one round IP is on the override, the first byte.
+        round_case{model::i8086, {0x26, 0xF3, 0xA4}, 3, 0x40, 0, 1, 2, 0x11, 0x41, 0, code_ip},
+        round_case{model::i8086, {0x26, 0xF3, 0xA4}, 3, 0x40, 0, 2, 1, 0x12, 0x42, 0, code_ip},
+        round_case{model::i8086, {0x26, 0xF3, 0xA4}, 3, 0x40, 0, 3, 0, 0x13, 0x43, 0, code_ip + 3},
+        // CX = 0: no round, and on to the next instruction.
+        round_case{model::i286, {0xF3, 0xA4}, 0, 0x40, 0, 1, 0, 0x10, 0x40, 0, code_ip + 2},
+        // REPE CMPSB ends at the round that differs, with rounds left in CX.
+        round_case{model::i386, {0xF3, 0xA6}, 9, 0x13, 0, 2, 7, 0x12, 0x15, 0, code_ip},
+        round_case{model::i386, {0xF3, 0xA6}, 9, 0x13, 0, 3, 6, 0x13, 0x16, 0, code_ip + 2},
+        // With TF set, a trap after each round, back to the instruction.
+        round_case{model::i8086, {0xF3, 0xAA}, 2, 0x40, trap, 1, 1, 0x10, 0x41, 1, code_ip},
+        // REP STOSW faults at FFFF on its second round: the first one stays.
+        round_case{model::i286, {0xF3, 0xAB}, 3, 0xFFFD, 0, 2, 2, 0x10, 0xFFFF, 13, code_ip},
+        // A 32-bit count: one round a step too.
+        round_case{
+            model::i386, {0x67, 0xF3, 0xAD}, 0x10001, 0, 0, 1, 0x10000, 0x12, 0, 0, code_ip}));
 
 // LOOP counts ECX under 67; JCXZ tests it.
 TEST_F(machine_fixture, loop_with_address_size) {
