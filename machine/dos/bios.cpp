@@ -11,6 +11,7 @@ served video_service(machine& m) {
     switch (high_byte(ax)) {
     case 0x00: // set the mode: every text mode here is 80 by 25
         screen::clear(m.screen);
+        charge(m, screen::scroll_work);
         return served::done;
     case 0x02:
         screen::set_cursor(m.screen, high_byte(dx), low_byte(dx));
@@ -19,8 +20,8 @@ served video_service(machine& m) {
         set_low_word(dx, static_cast<u16>(m.screen.row << 8 | m.screen.column));
         set_low_word(m.cpu.r[cpu::ecx], 0x0607); // an underline cursor
         return served::done;
-    case 0x0E:
-        screen::teletype(m.screen, low_byte(ax));
+    case 0x0E: // the teletype, as DOS's console draws but with no CR of its own
+        show(m, low_byte(ax));
         return served::done;
     case 0x0F:
         set_low_word(ax, static_cast<u16>(screen::columns << 8 | 0x03));

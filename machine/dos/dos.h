@@ -64,28 +64,49 @@ struct machine {
     keys::queue keys;
     host files;
     device handles[3];
-    // The console's state between calls: the last byte it wrote, and a
-    // line being typed into a read that waits for its next key.
-    u8 last_written;
-    bool reading;
-    u16 read_count;
+    u8 last_written; // by the console, which puts a CR before a lone LF
+    // A service that the budget, a ring of the bell or a missing key paused
+    // part way goes on from here when the caller's call is served again:
+    // nothing of the program runs in between.
+    bool resuming;
+    bool measured; // function 09h: the string's length is known
+    u32 length;    // function 09h: the bytes before its '$'
+    u32 progress;  // the bytes or keys done
+    // What the service now served may spend of the run's budget, and has.
+    u32 allowance;
+    u32 spent;
+    u32 bells_before; // the bells when the service was called
     status state;
-    u64 executed; // instructions run since the load, a service as one
+    // The budget spent since the load: an instruction is one, each round of
+    // a repeated string instruction is one, and a DOS or BIOS service is one
+    // and one more for each byte it reads, writes or scans, each key it
+    // takes and each row of the screen it moves.
+    u64 executed;
     u8 errorlevel;
     stop_reason stop;
     u16 stop_service; // the function number, for an unsupported service
+    // Where the machine stopped, or where the program waits for a key: for
+    // a service, the caller's return address.
     u16 stop_segment;
     u16 stop_offset;
 };
 
+// The largest .COM program DOS loads: from offset 100h to the segment's
+// end. DOS puts the word of zero at FFFEh over its last two bytes.
+inline constexpr u32 largest_program = 0xFF00;
+
 // A machine of `kind` with the .COM `program` loaded at the PSP's offset
 // 100h, the command tail `tail` (at most 126 bytes), the screen clear and
-// no key typed. Returns false if the program is too big for its segment.
+// no key typed. Returns false if the program is bigger than
+// `largest_program`.
 bool load(machine& m, cpu::model kind, const u8* program, u32 size, const u8* tail, u8 tail_size,
           const device handles[3], const host& files);
 
-// Runs at most `budget` instructions; a DOS service counts as one. A ring
-// of the bell ends the run early, the machine still running.
+// Runs until about `budget` of `executed` is spent, a service's last byte
+// or row at most past it, so that a budget bounds the host's time whatever
+// the program does. A service the budget ends part way goes on where it
+// stopped in the next run. A ring of the bell ends the run early, even
+// within a string, the machine still running.
 status run(machine& m, u32 budget);
 
 } // namespace machine::dos

@@ -19,8 +19,9 @@ void answer(machine& m, u16 ax, bool failed) {
     answer_carry(m, failed);
 }
 
-// Writes bytes to a handle; returns the count written, or -1 with `error`
-// set.
+// Writes bytes to a handle, charging a byte to a file or NUL as one and a
+// byte to the console as its teletype's work; returns the count written,
+// or -1 with `error` set.
 int write_bytes(machine& m, u16 handle, const u8* bytes, u32 size, u16& error) {
     switch (device_of(m, handle)) {
     case device::console:
@@ -29,8 +30,10 @@ int write_bytes(machine& m, u16 handle, const u8* bytes, u32 size, u16& error) {
         }
         return static_cast<int>(size);
     case device::null:
+        charge(m, size);
         return static_cast<int>(size);
     case device::file:
+        charge(m, size);
         return m.files.write(handle, bytes, static_cast<int>(size), &error);
     case device::closed:
         break;
@@ -40,25 +43,72 @@ int write_bytes(machine& m, u16 handle, const u8* bytes, u32 size, u16& error) {
 }
 
 // The same from the caller's memory at segment:offset, in pieces, for the
-// bytes may wrap round the end of the segment.
-int write_handle(machine& m, u16 handle, u16 segment, u16 offset, u32 size, u16& error) {
+// bytes may wrap round the end of the segment, and the budget or a ring of
+// the bell may pause the write between two pieces: it goes on from
+// `progress`. The console takes a byte a piece, so that a pause comes as
+// soon as it must. Gives `served::done` with the count written, or -1 with
+// `error` set, in `result`.
+served write_handle(machine& m, u16 handle, u16 segment, u16 offset, u32 size, int& result,
+                    u16& error) {
     u8 bytes[512];
-    u32 done = 0;
-    while (done < size) {
-        const u32 piece = size - done < sizeof bytes ? size - done : u32{sizeof bytes};
+    const u32 most = device_of(m, handle) == device::console ? 1 : u32{sizeof bytes};
+    bool wrote_some = false;
+    while (m.progress < size) {
+        if (wrote_some && must_pause(m)) {
+            return served::paused;
+        }
+        wrote_some = true;
+        u32 piece = size - m.progress < most ? size - m.progress : most;
+        piece = piece < room(m) ? piece : room(m);
         for (u32 i = 0; i < piece; ++i) {
-            bytes[i] = peek(m, segment, static_cast<u16>(offset + done + i));
+            bytes[i] = peek(m, segment, static_cast<u16>(offset + m.progress + i));
         }
         const int wrote = write_bytes(m, handle, bytes, piece, error);
         if (wrote < 0) {
-            return done > 0 ? static_cast<int>(done) : -1;
+            result = m.progress > 0 ? static_cast<int>(m.progress) : -1;
+            return served::done;
         }
-        done += static_cast<u32>(wrote);
+        m.progress += static_cast<u32>(wrote);
         if (static_cast<u32>(wrote) < piece) {
             break;
         }
     }
-    return static_cast<int>(done);
+    result = static_cast<int>(m.progress);
+    return served::done;
+}
+
+// A read from a file, in pieces that the budget may pause between, as a
+// write.
+served read_file(machine& m, u16 handle, u16 segment, u16 offset, u16 size) {
+    u8 bytes[512];
+    bool read_some = false;
+    while (m.progress < size) {
+        if (read_some && must_pause(m)) {
+            return served::paused;
+        }
+        read_some = true;
+        u32 piece = size - m.progress < sizeof bytes ? size - m.progress : u32{sizeof bytes};
+        piece = piece < room(m) ? piece : room(m);
+        u16 error = read_fault;
+        const int got = m.files.read(handle, bytes, static_cast<int>(piece), &error);
+        if (got < 0) {
+            if (m.progress == 0) {
+                answer(m, error, true);
+                return served::done;
+            }
+            break;
+        }
+        charge(m, static_cast<u32>(got));
+        for (int i = 0; i < got; ++i) {
+            poke(m, segment, static_cast<u16>(offset + m.progress + static_cast<u32>(i)), bytes[i]);
+        }
+        m.progress += static_cast<u32>(got);
+        if (static_cast<u32>(got) < piece) {
+            break;
+        }
+    }
+    answer(m, static_cast<u16>(m.progress), false);
+    return served::done;
 }
 
 served read_handle(machine& m) {
@@ -72,31 +122,9 @@ served read_handle(machine& m) {
     case device::null:
         answer(m, 0, false);
         return served::done;
-    case device::file: {
-        u8 bytes[512];
-        u32 done = 0;
-        while (done < size) {
-            const u32 piece = size - done < sizeof bytes ? size - done : u32{sizeof bytes};
-            u16 error = read_fault;
-            const int got = m.files.read(handle, bytes, static_cast<int>(piece), &error);
-            if (got < 0) {
-                if (done == 0) {
-                    answer(m, error, true);
-                    return served::done;
-                }
-                break;
-            }
-            for (int i = 0; i < got; ++i) {
-                poke(m, segment, static_cast<u16>(offset + done + static_cast<u32>(i)), bytes[i]);
-            }
-            done += static_cast<u32>(got);
-            if (static_cast<u32>(got) < piece) {
-                break;
-            }
-        }
-        answer(m, static_cast<u16>(done), false);
-        return served::done;
-    }
+    case device::file:
+        begin(m);
+        return read_file(m, handle, segment, offset, size);
     case device::closed:
         break;
     }
@@ -105,14 +133,53 @@ served read_handle(machine& m) {
 }
 
 served write_to_handle(machine& m) {
+    begin(m);
     u16 error = write_fault;
-    const int wrote = write_handle(m, low_word(m.cpu.r[cpu::ebx]), m.cpu.seg[cpu::ds],
-                                   low_word(m.cpu.r[cpu::edx]), low_word(m.cpu.r[cpu::ecx]), error);
+    int wrote = 0;
+    if (write_handle(m, low_word(m.cpu.r[cpu::ebx]), m.cpu.seg[cpu::ds],
+                     low_word(m.cpu.r[cpu::edx]), low_word(m.cpu.r[cpu::ecx]), wrote,
+                     error) == served::paused) {
+        return served::paused;
+    }
     if (wrote < 0) {
         answer(m, error, true);
     } else {
         answer(m, static_cast<u16>(wrote), false);
     }
+    return served::done;
+}
+
+// Function 09h: the string up to its '$' is measured first, a byte of the
+// budget for each byte looked at, then written; either may pause.
+served write_dollar_text(machine& m) {
+    const u16 segment = m.cpu.seg[cpu::ds];
+    const u16 offset = low_word(m.cpu.r[cpu::edx]);
+    begin(m);
+    bool looked = false;
+    while (!m.measured) {
+        if (looked && must_pause(m)) {
+            return served::paused;
+        }
+        looked = true;
+        // A piece at a time, so that a long string is not looked at byte
+        // by byte against the budget.
+        const u32 piece = room(m) < 256 ? room(m) : 256;
+        for (u32 i = 0; i < piece && !m.measured; ++i) {
+            charge(m, 1);
+            if (m.length == longest_dollar_text ||
+                peek(m, segment, static_cast<u16>(offset + m.length)) == '$') {
+                m.measured = true;
+            } else {
+                ++m.length;
+            }
+        }
+    }
+    u16 error = 0;
+    int wrote = 0;
+    if (write_handle(m, 1, segment, offset, m.length, wrote, error) == served::paused) {
+        return served::paused;
+    }
+    set_low_byte(m.cpu.r[cpu::eax], '$');
     return served::done;
 }
 
@@ -159,19 +226,8 @@ served dos_service(machine& m) {
         set_low_byte(ax, c == '\t' ? ' ' : c);
         return served::done;
     }
-    case 0x09: {
-        const u16 segment = m.cpu.seg[cpu::ds];
-        const u16 offset = low_word(m.cpu.r[cpu::edx]);
-        u32 size = 0;
-        while (size < longest_dollar_text &&
-               peek(m, segment, static_cast<u16>(offset + size)) != '$') {
-            ++size;
-        }
-        u16 error = 0;
-        write_handle(m, 1, segment, offset, size, error);
-        set_low_byte(ax, '$');
-        return served::done;
-    }
+    case 0x09:
+        return write_dollar_text(m);
     case 0x25: {
         const u32 at = vector_address(m);
         poke_word(m, 0, static_cast<u16>(at), low_word(m.cpu.r[cpu::edx]));

@@ -9,7 +9,6 @@ namespace {
 constexpr u32 ram_end = 0xA0000;
 constexpr u32 text_end = 0xC0000;
 constexpr u32 rom_start = u32{rom_segment} << 4;
-constexpr u32 largest_program = 0xFF00 - 0x100; // and room for a word of stack
 constexpr u8 iret = 0xCF;
 
 void fill(cpu::memory& m, u32 from, u32 to, u8 byte) {
@@ -78,7 +77,9 @@ bool load(machine& m, cpu::model kind, const u8* program, u32 size, const u8* ta
     for (u32 i = 0; i < size; ++i) {
         memory.bytes[start + i] = program[i];
     }
-    // A RET from the program's first level reaches the INT 20h at PSP:0.
+    // A RET from the program's first level reaches the INT 20h at PSP:0;
+    // DOS writes this word after the program, over the last two bytes of
+    // one that fills its segment.
     put_word(memory, (u32{program_segment} << 4) + 0xFFFE, 0);
 
     cpu::reset(m.cpu, kind);
@@ -106,8 +107,13 @@ bool load(machine& m, cpu::model kind, const u8* program, u32 size, const u8* ta
         m.handles[i] = handles[i];
     }
     m.last_written = 0;
-    m.reading = false;
-    m.read_count = 0;
+    m.resuming = false;
+    m.measured = false;
+    m.length = 0;
+    m.progress = 0;
+    m.allowance = 0;
+    m.spent = 0;
+    m.bells_before = 0;
     m.state = status::running;
     m.executed = 0;
     m.errorlevel = 0;

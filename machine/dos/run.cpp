@@ -102,28 +102,46 @@ status run(machine& m, u32 budget) {
     // A ring of the bell ends the budget, so that a face can sound it and
     // show the screen as it stood when it rang.
     const u32 bells = m.screen.bells;
-    u32 done = 0;
+    u64 done = 0;
     while (done < budget && m.state == status::running && m.screen.bells == bells) {
-        ++done;
         const u32 at = (linear(m.cpu.seg[cpu::cs], 0) + m.cpu.ip) & (cpu::address_space - 1);
-        if (at - entry_points < 0x100) {
-            switch (serve(m, static_cast<u8>(at - entry_points))) {
-            case served::done:
-                m.cpu.seg[cpu::cs] = rom_segment;
-                m.cpu.ip = return_offset;
-                break;
-            case served::waiting:
-                --done; // asked again when a key comes
-                m.state = status::waiting_for_key;
-                break;
-            case served::over:
-                break;
+        if (at - entry_points >= 0x100) {
+            ++done;
+            if (!cpu::step(m.cpu, m.memory)) {
+                m.state = status::stopped;
+                m.stop = stop_reason::halted;
+                m.stop_segment = m.cpu.seg[cpu::cs];
+                m.stop_offset = static_cast<u16>(m.cpu.ip);
             }
-        } else if (!cpu::step(m.cpu, m.memory)) {
-            m.state = status::stopped;
-            m.stop = stop_reason::halted;
-            m.stop_segment = m.cpu.seg[cpu::cs];
-            m.stop_offset = static_cast<u16>(m.cpu.ip);
+            continue;
+        }
+        // The call is one, and its work the rest; the budget leaves it at
+        // least one more, so that every call makes headway.
+        const u64 left = budget - done - 1;
+        m.allowance = left == 0 ? 1 : static_cast<u32>(left);
+        m.spent = 0;
+        m.bells_before = bells;
+        const served answer = serve(m, static_cast<u8>(at - entry_points));
+        done += m.spent;
+        switch (answer) {
+        case served::done:
+            m.resuming = false;
+            m.cpu.seg[cpu::cs] = rom_segment;
+            m.cpu.ip = return_offset;
+            ++done;
+            break;
+        case served::waiting: // asked again when a key comes, at no cost
+            m.state = status::waiting_for_key;
+            m.stop_offset = frame_word(m, 0);
+            m.stop_segment = frame_word(m, 2);
+            break;
+        case served::paused:
+            ++done;
+            break;
+        case served::over:
+            m.resuming = false;
+            ++done;
+            break;
         }
     }
     m.executed += done;

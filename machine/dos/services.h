@@ -11,8 +11,34 @@ namespace machine::dos {
 enum class served : u8 {
     done,    // return to the caller
     waiting, // no key yet: the call is made again when one comes
+    paused,  // the budget ran out or the bell rang: the call goes on next run
     over,    // the machine's state says why it went no further
 };
+
+// A service charges the budget for its work as it goes, and once it has
+// done some of it, looks whether it must pause: the budget spent, or the
+// bell rung, so that a face shows the screen as it stood at the ring.
+inline void charge(machine& m, u32 work) {
+    m.spent += work;
+}
+inline bool must_pause(const machine& m) {
+    return m.spent >= m.allowance || m.screen.bells != m.bells_before;
+}
+// The work the budget leaves the service, at least one.
+inline u32 room(const machine& m) {
+    return m.spent < m.allowance ? m.allowance - m.spent : 1;
+}
+// A service begun afresh, or called again after a pause.
+inline bool begin(machine& m) {
+    if (m.resuming) {
+        return false;
+    }
+    m.resuming = true;
+    m.measured = false;
+    m.length = 0;
+    m.progress = 0;
+    return true;
+}
 
 inline u8 high_byte(u32 r) {
     return static_cast<u8>(r >> 8);
@@ -58,6 +84,10 @@ inline void answer_carry(machine& m, bool set) {
 
 // A service's refusal of a call it does not know.
 served unsupported(machine& m, u16 service);
+
+// A byte through the BIOS teletype, shown on the host's console too, and
+// charged.
+void show(machine& m, u8 byte);
 
 // DOS's console device, shared by DOS's calls and the BIOS's.
 void console_write(machine& m, u8 byte);

@@ -8,13 +8,14 @@
 #include "machine/native/terminal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,63 @@ bool model_named(const char* name, cpu::model& kind) {
     return false;
 }
 
+// A count of instructions: digits alone, more than zero, within 64 bits.
+bool count_named(const char* text, unsigned long long& count) {
+    constexpr unsigned long long most = ~0ULL;
+    count = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return false;
+        }
+        const auto digit = static_cast<unsigned long long>(*c - '0');
+        if (count > (most - digit) / 10) {
+            return false;
+        }
+        count = count * 10 + digit;
+    }
+    return count > 0;
+}
+
+// The program's bytes, read whole, a byte more than the largest .COM at
+// most, so that neither a device that never ends nor a huge file holds
+// dosrun. Says why on standard error and returns false when it cannot.
+bool read_program(const char* path, std::string& program) {
+    const int file = ::open(path, O_RDONLY);
+    if (file < 0) {
+        (void)std::fprintf(stderr, "dosrun: cannot read %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    struct stat about {};
+    if (::fstat(file, &about) == 0 && S_ISDIR(about.st_mode)) {
+        (void)::close(file);
+        (void)std::fprintf(stderr, "dosrun: %s is a directory, not a .COM program\n", path);
+        return false;
+    }
+    program.resize(dos::largest_program + 1);
+    std::size_t size = 0;
+    while (size < program.size()) {
+        const ssize_t got = ::read(file, program.data() + size, program.size() - size);
+        if (got > 0) {
+            size += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            (void)std::fprintf(stderr, "dosrun: cannot read %s: %s\n", path, std::strerror(errno));
+            (void)::close(file);
+            return false;
+        }
+    }
+    (void)::close(file);
+    program.resize(size);
+    if (size > dos::largest_program) {
+        (void)std::fprintf(stderr,
+                           "dosrun: %s is too big for a .COM program (the largest is %u bytes)\n",
+                           path, dos::largest_program);
+        return false;
+    }
+    return true;
+}
+
 int stop(const char* why, u16 segment, u16 offset) {
     native::terminal::close();
     (void)std::fprintf(stderr, "dosrun: %s at %04X:%04X\n", why, segment, offset);
@@ -76,9 +134,7 @@ int main(int argc, char** argv) {
                 return usage();
             }
         } else if (std::strcmp(argv[arg], "--limit") == 0) {
-            char* end = nullptr;
-            limit = std::strtoull(argv[arg + 1], &end, 10);
-            if (*end != '\0' || limit == 0) {
+            if (!count_named(argv[arg + 1], limit)) {
                 return usage();
             }
         } else {
@@ -88,12 +144,10 @@ int main(int argc, char** argv) {
     if (arg >= argc) {
         return usage();
     }
-    std::ifstream file(argv[arg], std::ios::binary);
-    if (!file) {
-        (void)std::fprintf(stderr, "dosrun: cannot read %s\n", argv[arg]);
+    std::string program;
+    if (!read_program(argv[arg], program)) {
         return 2;
     }
-    const std::string program{std::istreambuf_iterator<char>(file), {}};
     // The tail as COMMAND.COM passes it: a blank, then the words.
     std::string tail;
     for (int i = arg + 1; i < argc; ++i) {
@@ -121,12 +175,10 @@ int main(int argc, char** argv) {
     (void)std::signal(SIGPIPE, SIG_IGN);
     (void)std::signal(SIGXFSZ, SIG_IGN);
     const dos::host files{native::read_file, native::write_file, native::terminal::show};
-    if (!dos::load(the_machine, kind, reinterpret_cast<const u8*>(program.data()),
-                   static_cast<u32>(program.size()), reinterpret_cast<const u8*>(tail.data()),
-                   static_cast<u8>(tail.size()), handles, files)) {
-        (void)std::fprintf(stderr, "dosrun: %s is too big for a .COM program\n", argv[arg]);
-        return 2;
-    }
+    // The program and the tail are in bounds, so it loads.
+    (void)dos::load(the_machine, kind, reinterpret_cast<const u8*>(program.data()),
+                    static_cast<u32>(program.size()), reinterpret_cast<const u8*>(tail.data()),
+                    static_cast<u8>(tail.size()), handles, files);
     native::terminal::open(handles[0] == dos::device::console ? 0 : -1, console);
 
     unsigned long long ran = 0;
@@ -148,8 +200,8 @@ int main(int argc, char** argv) {
         case dos::status::waiting_for_key:
             if (handles[0] != dos::device::console ||
                 !native::terminal::take_keys(the_machine.keys)) {
-                return stop("waiting for a key that no console can give",
-                            the_machine.cpu.seg[cpu::cs], static_cast<u16>(the_machine.cpu.ip));
+                return stop("waiting for a key that no console can give", the_machine.stop_segment,
+                            the_machine.stop_offset);
             }
             break;
         case dos::status::running:

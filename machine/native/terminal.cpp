@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
 #include <termios.h>
@@ -21,6 +22,14 @@ bool changed = false;
 // Null where the host has no such converter.
 iconv_t to_terminal = nullptr;
 iconv_t from_terminal = nullptr;
+iconv_t glyphs_to_terminal = nullptr;
+
+// The glyphs that code page 437 draws for the control bytes, 00h to 1Fh,
+// in UTF-8; the screen draws 00h blank.
+constexpr const char* control_glyphs[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙",
+                                            "♂", "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
+                                            "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+constexpr const char* delete_glyph = "⌂";
 
 char gathered[4096];
 std::size_t gathered_size = 0;
@@ -88,6 +97,7 @@ void open(int input, int output) {
     (void)std::setlocale(LC_CTYPE, "");
     to_terminal = converter(::nl_langinfo(CODESET), "CP437");
     from_terminal = converter("CP437", ::nl_langinfo(CODESET));
+    glyphs_to_terminal = converter(::nl_langinfo(CODESET), "UTF-8");
     if (input >= 0 && ::tcgetattr(input, &as_it_was) == 0) {
         termios raw = as_it_was;
         // Every key as typed: DOS echoes and edits the line itself, and
@@ -130,23 +140,43 @@ bool take_keys(keys::queue& q) {
     }
 }
 
+// What the screen shows, spelt in the terminal's set, and never a control
+// sequence of the terminal's: the bytes that the teletype acts on (BEL,
+// BS, CR and LF; a TAB comes as blanks) go as they are, every other byte
+// as the glyph the screen draws for it, or '?' where the terminal's set
+// has none.
 void show(u8 byte) {
     if (shows_on < 0) {
         return;
     }
     char c = static_cast<char>(byte);
-    if (byte >= 0x80 && to_terminal != nullptr) {
-        char* in = &c;
-        std::size_t in_left = 1;
-        char spelt[16];
-        char* out = spelt;
-        std::size_t out_left = sizeof spelt;
-        if (::iconv(to_terminal, &in, &in_left, &out, &out_left) == 0) {
-            gather(spelt, static_cast<std::size_t>(out - spelt));
-            return;
-        }
+    if (byte == 0x07 || byte == 0x08 || byte == '\r' || byte == '\n' ||
+        (byte >= 0x20 && byte < 0x7F)) {
+        gather(&c, 1);
+        return;
     }
-    gather(&c, 1);
+    const char* glyph = byte < 0x20 ? control_glyphs[byte] : delete_glyph;
+    iconv_t spelling = glyphs_to_terminal;
+    char* in = const_cast<char*>(glyph);
+    std::size_t in_left = std::strlen(glyph);
+    if (byte >= 0x80) {
+        spelling = to_terminal;
+        in = &c;
+        in_left = 1;
+    }
+    char spelt[16];
+    char* out = spelt;
+    std::size_t out_left = sizeof spelt;
+    if (spelling != nullptr &&
+        ::iconv(spelling, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
+        in_left == 0) {
+        gather(spelt, static_cast<std::size_t>(out - spelt));
+    } else {
+        gather("?", 1);
+    }
+    if (spelling != nullptr) {
+        (void)::iconv(spelling, nullptr, nullptr, nullptr, nullptr);
+    }
 }
 
 void flush() {

@@ -14,16 +14,16 @@ void blank_row(state& s, u8 row) {
     }
 }
 
+// One block move: the compiler makes it a single instruction of wasm's
+// bulk memory, and a call of the C library's on the host.
 void scroll_up(state& s) {
-    for (u32 i = 0; i < (rows - 1U) * row_bytes; ++i) {
-        s.cells[i] = s.cells[i + row_bytes];
-    }
+    __builtin_memmove(s.cells, s.cells + row_bytes, (rows - 1U) * row_bytes);
     blank_row(s, rows - 1);
 }
 
 // The cursor past the end of a row goes to the next one, and past the
-// bottom row the screen scrolls up.
-void keep_on_screen(state& s) {
+// bottom row the screen scrolls up. Returns the work of a scroll, if any.
+u32 keep_on_screen(state& s) {
     if (s.column == columns) {
         s.column = 0;
         ++s.row;
@@ -31,15 +31,17 @@ void keep_on_screen(state& s) {
     if (s.row == rows) {
         scroll_up(s);
         s.row = rows - 1;
+        return scroll_work;
     }
+    return 0;
 }
 
 // A character at the cursor, which moves on.
-void draw(state& s, u8 byte) {
+u32 draw(state& s, u8 byte) {
     const u32 at = (u32{s.row} * columns + s.column) * 2U;
     s.cells[at] = byte;
     ++s.column;
-    keep_on_screen(s);
+    return 1 + keep_on_screen(s);
 }
 
 } // namespace
@@ -57,11 +59,11 @@ void set_cursor(state& s, u8 row, u8 column) {
     s.column = column < columns ? column : columns - 1;
 }
 
-void teletype(state& s, u8 byte) {
+u32 teletype(state& s, u8 byte) {
     switch (byte) {
     case 0x07:
         ++s.bells;
-        return;
+        return 1;
     case 0x08:
         if (s.column > 0) {
             --s.column;
@@ -73,16 +75,17 @@ void teletype(state& s, u8 byte) {
     case '\n':
         ++s.row;
         break;
-    case '\t':
+    case '\t': {
+        u32 work = 0;
         do {
-            draw(s, ' ');
+            work += draw(s, ' ');
         } while (s.column % 8 != 0);
-        return;
-    default:
-        draw(s, byte);
-        return;
+        return work;
     }
-    keep_on_screen(s);
+    default:
+        return draw(s, byte);
+    }
+    return 1 + keep_on_screen(s);
 }
 
 } // namespace machine::screen

@@ -44,16 +44,21 @@ EXPORT(load) int load(int model, int size) {
                : 0;
 }
 
-// Returns the state: 0 still running, 1 waiting for a key, 2 ended (see
-// `errorlevel`), 3 stopped (see `stop_reason` and `stop_address`).
+// Runs until about `budget` is spent: an instruction is one, and a
+// service one more for each byte or key it handles. Returns the state: 0
+// still running, 1 waiting for a key, 2 ended (see `errorlevel`), 3
+// stopped (see `stop_reason` and `stop_address`).
 EXPORT(run) int run(int budget) {
     return static_cast<int>(dos::run(the_machine, budget > 0 ? static_cast<u32>(budget) : 0));
 }
 
 // A key as the BIOS gives it (scan code << 8 | character), or a character
 // alone (below 100h) with the scan code of its key. Returns 0 when the
-// queue is full.
+// queue is full, or when `key` is no key (negative or above FFFFh).
 EXPORT(put_key) int put_key(int key) {
+    if (key < 0 || key > 0xFFFF) {
+        return 0;
+    }
     const u16 code =
         key < 0x100 ? keys::from_character(static_cast<u8>(key)) : static_cast<u16>(key);
     return keys::put(the_machine.keys, code) ? 1 : 0;
@@ -82,12 +87,13 @@ EXPORT(stop_reason) int stop_reason() {
     return static_cast<int>(the_machine.stop);
 }
 
-// segment << 16 | offset.
+// segment << 16 | offset: where it stopped, or the caller that waits for a
+// key.
 EXPORT(stop_address) int stop_address() {
     return static_cast<int>(u32{the_machine.stop_segment} << 16 | the_machine.stop_offset);
 }
 
-// The instructions run since the load, a service as one.
+// The budget spent since the load.
 EXPORT(executed) double executed() {
     return static_cast<double>(the_machine.executed);
 }

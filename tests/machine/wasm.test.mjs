@@ -100,6 +100,6 @@ describe("the machine as wasm", () => {
 
     it("refuses a program too big for its segment", async () => {
         const { exports } = await WebAssembly.instantiate(module);
-        assert.equal(exports.load(3, 0xFF00), 0);
+        assert.equal(exports.load(3, 0xFF01), 0);
     });
 });
