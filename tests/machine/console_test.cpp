@@ -16,10 +16,23 @@ using namespace machine;
 
 dos::machine the_machine;
 std::string written; // what the program wrote to handle 1, a file here
+std::string shown;   // what the console showed to the host
+std::string to_read; // what handle 0 gives as a file
+std::size_t read_at = 0;
 
 int no_read(int, u8*, int, u16* error) {
     *error = dos::invalid_handle;
     return -1;
+}
+int read_some(int, u8* bytes, int size, u16*) {
+    int got = 0;
+    for (; got < size && read_at < to_read.size(); ++got) {
+        bytes[got] = static_cast<u8>(to_read[read_at++]);
+    }
+    return got;
+}
+void show_to_host(u8 byte) {
+    shown += static_cast<char>(byte);
 }
 int keep(int, const u8* bytes, int size, u16*) {
     written.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
@@ -49,9 +62,9 @@ std::string read_then_write(unsigned size) {
            "\xCD\x21";    // int 21h
 }
 
-// Writes `text` to handle `handle`.
-std::string write_text(unsigned handle, const std::string& text) {
-    const unsigned data = 0x100 + 18;
+// Writes `text` to handle `handle`; `after` bytes of program come first.
+std::string write_text(unsigned handle, const std::string& text, unsigned after = 0) {
+    const unsigned data = 0x100 + after + 18;
     return "\xB4\x40"
            "\xBB" +
            word(handle) + "\xB9" + word(static_cast<unsigned>(text.size())) + "\xBA" + word(data) +
@@ -164,6 +177,150 @@ TEST(handles, a_closed_or_unknown_handle_is_an_invalid_handle) {
     ASSERT_EQ(run(), dos::status::ended);
     EXPECT_EQ(the_machine.errorlevel, dos::invalid_handle);
     EXPECT_EQ(written, "");
+}
+
+// A service that the budget pauses goes on where it stopped: whatever the
+// budget, the program writes the same bytes, shows the same screen and is
+// answered the same (its ERRORLEVEL is AL after the call), and no run does
+// more of the work than its budget allows.
+std::string call_then_end(unsigned function, unsigned handle, unsigned count) {
+    const unsigned data = 0x100 + 17;
+    return "\xB4" + std::string(1, static_cast<char>(function)) + // mov ah, function
+           "\xBB" + word(handle) +                                // mov bx, handle
+           "\xB9" + word(count) +                                 // mov cx, count
+           "\xBA" + word(data) +                                  // mov dx, data
+           "\xCD\x21"                                             // int 21h
+           "\xB4\x4C"                                             // mov ah, 4Ch
+           "\xCD\x21";                                            // int 21h
+}
+
+std::string long_text() {
+    std::string text;
+    for (int line = 0; text.size() < 3000; ++line) {
+        text += "line " + std::to_string(line) + "\tof the text\r\n";
+    }
+    return text;
+}
+
+// 400 keys and Enter, with TABs and Backspaces, and room on the screen to
+// scroll.
+std::string typed_line() {
+    std::string keys;
+    while (keys.size() < 400) {
+        keys += "abc\tdef\b";
+    }
+    return keys + "\r";
+}
+
+struct paused_case {
+    const char* name;
+    std::string program;
+    dos::device in, out;
+    std::string keys;
+};
+
+const std::vector<paused_case> paused_cases = {
+    {"dollar_text_to_a_file", call_then_end(0x09, 0, 0) + long_text() + "$", dos::device::file,
+     dos::device::file, ""},
+    {"dollar_text_to_the_console", call_then_end(0x09, 0, 0) + long_text() + "$", dos::device::file,
+     dos::device::console, ""},
+    {"write_to_a_file", call_then_end(0x40, 1, 3000) + long_text(), dos::device::file,
+     dos::device::file, ""},
+    {"write_to_the_console", call_then_end(0x40, 1, 3000) + long_text(), dos::device::file,
+     dos::device::console, ""},
+    {"read_from_a_file", read_then_write(2500), dos::device::file, dos::device::file, ""},
+    {"read_from_the_console", read_then_write(2500), dos::device::console, dos::device::file,
+     typed_line()},
+};
+
+struct outcome {
+    std::string written, shown, screen;
+    u8 errorlevel;
+    int runs;
+};
+
+outcome run_in_budgets(const paused_case& c, u32 budget) {
+    written.clear();
+    shown.clear();
+    to_read = long_text();
+    read_at = 0;
+    const dos::device handles[3] = {c.in, c.out, dos::device::console};
+    EXPECT_TRUE(dos::load(the_machine, cpu::model::i386,
+                          reinterpret_cast<const u8*>(c.program.data()),
+                          static_cast<u32>(c.program.size()), nullptr, 0, handles,
+                          dos::host{read_some, keep, show_to_host}));
+    type(c.keys);
+    outcome o{};
+    while (o.runs < 100000) {
+        ++o.runs;
+        const std::size_t work_before = written.size() + shown.size() + read_at;
+        const u64 spent_before = the_machine.executed;
+        const dos::status state = dos::run(the_machine, budget);
+        // A byte at most past the budget, which the console may show as
+        // eight (a TAB's blanks).
+        EXPECT_LE(written.size() + shown.size() + read_at - work_before, budget + 8)
+            << "run " << o.runs;
+        EXPECT_LE(the_machine.executed - spent_before, budget + screen::scroll_work + 1);
+        if (state != dos::status::running) {
+            EXPECT_EQ(state, dos::status::ended);
+            break;
+        }
+    }
+    o.written = written;
+    o.shown = shown;
+    o.screen.assign(reinterpret_cast<const char*>(the_machine.screen.cells), 4000);
+    o.errorlevel = the_machine.errorlevel;
+    return o;
+}
+
+class paused_service : public testing::TestWithParam<paused_case> {};
+
+TEST_P(paused_service, goes_on_where_it_stopped_whatever_the_budget) {
+    const outcome whole = run_in_budgets(GetParam(), 1000000);
+    EXPECT_EQ(whole.runs, 1);
+    EXPECT_GE(whole.written.size() + whole.shown.size(), 400u);
+    for (const u32 budget : {1u, 2u, 7u, 100u, 999u}) {
+        const outcome in_budgets = run_in_budgets(GetParam(), budget);
+        EXPECT_GT(in_budgets.runs, 1) << budget;
+        EXPECT_EQ(in_budgets.written, whole.written) << budget;
+        EXPECT_EQ(in_budgets.shown, whole.shown) << budget;
+        EXPECT_EQ(in_budgets.screen, whole.screen) << budget;
+        EXPECT_EQ(in_budgets.errorlevel, whole.errorlevel) << budget;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, paused_service, testing::ValuesIn(paused_cases),
+                         [](const testing::TestParamInfo<paused_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A ring of the bell in a string ends the run there, so that a face sounds
+// it with the screen as it stood; the rest comes in the next run.
+TEST(console_write, a_bell_in_a_string_ends_the_run_at_the_bell) {
+    load(write_text(1, "ab\acd"), dos::device::console);
+    EXPECT_EQ(dos::run(the_machine, 100000), dos::status::running);
+    EXPECT_EQ(the_machine.screen.bells, 1u);
+    EXPECT_EQ(screen_row(0), "ab");
+    EXPECT_EQ(dos::run(the_machine, 100000), dos::status::ended);
+    EXPECT_EQ(screen_row(0), "abcd");
+}
+
+// The host's console is told what the screen shows: a TAB as the blanks
+// the teletype draws, and a byte by the BIOS teletype too.
+TEST(console_write, shows_the_host_a_tab_as_its_blanks_and_the_bios_teletype_s_bytes) {
+    const std::string program = "\xB8" + word(0x0E21) + // mov ax, 0E21h
+                                "\xCD\x10" +            // int 10h: a '!' by the BIOS
+                                write_text(1, "abc\td", 5);
+    shown.clear();
+    const dos::device handles[3] = {dos::device::console, dos::device::console,
+                                    dos::device::console};
+    ASSERT_TRUE(dos::load(the_machine, cpu::model::i386,
+                          reinterpret_cast<const u8*>(program.data()),
+                          static_cast<u32>(program.size()), nullptr, 0, handles,
+                          dos::host{no_read, keep, show_to_host}));
+    ASSERT_EQ(run(), dos::status::ended);
+    EXPECT_EQ(shown, "!abc    d");
+    EXPECT_EQ(screen_row(0), "!abc    d");
 }
 
 } // namespace

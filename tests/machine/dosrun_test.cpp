@@ -201,6 +201,9 @@ const std::vector<bad_program> bad_programs = {
     {"unsupported_service", "\xB4\x4B\xCD\x21",
      "unsupported service INT 21h function 4Bh at 0100:0104"},
     {"never_ends", "\xEB\xFE", "still running after 1000000 instructions at 0100:0100"},
+    // INT 16h with no console to give a key: named where the program waits.
+    {"waits_for_a_key", "\x31\xC0\xCD\x16",
+     "waiting for a key that no console can give at 0100:0104"},
     // The interrupt table zeroed, then INT 21h: into the zeroed table.
     {"writes_over_the_interrupt_table",
      std::string("\x31\xC0\x8E\xC0\x31\xFF\xB9\x00\x02\xF3\xAB\xB4\x4C\xCD\x21", 15),
@@ -225,5 +228,198 @@ INSTANTIATE_TEST_SUITE_P(programs, goes_wrong, testing::ValuesIn(bad_programs),
                          [](const testing::TestParamInfo<bad_program>& info) {
                              return std::string(info.param.name);
                          });
+
+// Programs that make one instruction or one call do a great deal of work,
+// run to the limit: the budget counts each round of a REP and each byte a
+// service handles, so the work done, seen in what reaches standard output,
+// stays within the limit. A file size limit keeps a fault's output small.
+struct hostile_program {
+    const char* name;
+    std::string bytes;
+    unsigned long long limit;
+    std::size_t least_output, most_output;
+};
+
+const std::vector<hostile_program> hostile_programs = {
+    // mov ax, 2000h; mov es, ax; l: mov cx, 0FFFFh; xor di, di; rep stosw; jmp l
+    {"rep_stosw", std::string("\xB8\x00\x20\x8E\xC0\xB9\xFF\xFF\x31\xFF\xF3\xAB\xEB\xF7", 14),
+     100000, 0, 0},
+    // The same with a count of 1000h and a dot after each: a dot for each
+    // 4,102 of the budget.
+    {"rep_stosw_then_a_dot",
+     std::string("\xB8\x00\x20\x8E\xC0\xB9\x00\x10\x31\xFF\xF3\xAB\xB4\x02\xB2\x2E\xCD\x21\xEB\xF1",
+                 20),
+     20000, 4, 5},
+    // mov ax, 2000h; mov ds, ax; mov ah, 09h; xor dx, dx; l: int 21h; jmp l
+    // on 64 KB of zeros: no '$', so 65,536 bytes looked at, then written.
+    {"dollar_text_with_no_dollar",
+     std::string("\xB8\x00\x20\x8E\xD8\xB4\x09\x31\xD2\xCD\x21\xEB\xFC", 13), 100000,
+     100000 - 65536 - 16, 100000 - 65536},
+    // l: mov ah, 40h; mov bx, 1; mov cx, 0FFFFh; xor dx, dx; int 21h; jmp l
+    {"write_of_65535_bytes",
+     std::string("\xB4\x40\xBB\x01\x00\xB9\xFF\xFF\x31\xD2\xCD\x21\xEB\xF2", 14), 100000,
+     100000 - 16, 100000},
+};
+
+class hostile : public testing::TestWithParam<hostile_program> {};
+
+TEST_P(hostile, stops_at_the_limit_its_work_bounded_by_it) {
+    const hostile_program& p = GetParam();
+    const std::string program = process::temp_file(p.bytes);
+    process::options how;
+    how.file_size_limit = 1 << 20;
+    const process::outcome r =
+        process::run({DOSRUN_PATH, "--limit", std::to_string(p.limit), program}, "",
+                     process::input_kind::null_device, process::output_kind::file, how);
+    std::filesystem::remove(program);
+    EXPECT_EQ(r.exit_status, 125) << r.err;
+    const std::string said = "dosrun: still running after ";
+    ASSERT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+    const unsigned long long ran = std::stoull(r.err.substr(said.size()));
+    EXPECT_GE(ran, p.limit);
+    EXPECT_LE(ran, p.limit + 2) << "a service's last byte at most past the limit";
+    EXPECT_GE(r.out.size(), p.least_output);
+    EXPECT_LE(r.out.size(), p.most_output);
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, hostile, testing::ValuesIn(hostile_programs),
+                         [](const testing::TestParamInfo<hostile_program>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// What dosrun refuses to load: each a clear message and the status 2, read
+// no further than the largest .COM.
+struct unloadable {
+    const char* name;
+    std::string path; // empty: a file of FF01h bytes
+    std::string message;
+};
+
+const std::vector<unloadable> unloadables = {
+    {"a_directory", "/", "dosrun: / is a directory, not a .COM program\n"},
+    {"a_device_that_never_ends", "/dev/zero",
+     "dosrun: /dev/zero is too big for a .COM program (the largest is 65280 bytes)\n"},
+    {"a_file_one_byte_too_big", "",
+     " is too big for a .COM program (the largest is 65280 bytes)\n"},
+    {"no_such_file", "/nonexistent/A.COM",
+     "dosrun: cannot read /nonexistent/A.COM: No such file or directory\n"},
+};
+
+class refuses : public testing::TestWithParam<unloadable> {};
+
+TEST_P(refuses, with_a_message_and_status_2) {
+    const unloadable& u = GetParam();
+    const std::string path =
+        u.path.empty() ? process::temp_file(std::string(0xFF01, '\x90')) : u.path;
+    const process::outcome r = process::run(
+        {DOSRUN_PATH, path}, "", process::input_kind::null_device, process::output_kind::file);
+    if (u.path.empty()) {
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_TRUE(r.err.ends_with(u.message)) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(files, refuses, testing::ValuesIn(unloadables),
+                         [](const testing::TestParamInfo<unloadable>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A program of FF00h bytes, the largest DOS loads, runs: it jumps to its
+// last bytes, which end it with ERRORLEVEL 7; DOS's word of zero at FFFEh
+// lies over its last two.
+TEST(largest_program, of_65280_bytes_runs_to_its_end) {
+    std::string bytes(0xFF00, '\x90');
+    bytes.replace(0, 3, "\xE9\xF5\xFE");                      // jmp near FFF8h
+    bytes.replace(0xFFF8 - 0x100, 5, "\xB8\x07\x4C\xCD\x21"); // mov ax, 4C07h; int 21h
+    const std::string program = process::temp_file(bytes);
+    const process::outcome r =
+        on_machine("", process::output_kind::file, process::input_kind::null_device, {}, program);
+    std::filesystem::remove(program);
+    EXPECT_EQ(r.exit_status, 7) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+// --limit takes a count of instructions that is more than zero and fits in
+// 64 bits, and nothing else.
+struct limit_case {
+    const char* name;
+    const char* limit;
+    int status;
+};
+
+const std::vector<limit_case> limit_cases = {
+    {"the_largest", "18446744073709551615", 0},
+    {"one", "1", 125},
+    {"minus_one", "-1", 2},
+    {"zero", "0", 2},
+    {"past_64_bits", "18446744073709551616", 2},
+    {"far_past_64_bits", "99999999999999999999999", 2},
+    {"a_sign", "+5", 2},
+    {"not_a_number", "many", 2},
+    {"empty", "", 2},
+};
+
+class limit_option : public testing::TestWithParam<limit_case> {};
+
+TEST_P(limit_option, takes_only_a_positive_count_that_fits) {
+    const std::string program =
+        process::temp_file(std::string("\xB8\x00\x4C\xCD\x21", 5)); // mov ax, 4C00h; int 21h
+    const process::outcome r =
+        on_machine("", process::output_kind::file, process::input_kind::null_device,
+                   {"--limit", GetParam().limit}, program);
+    std::filesystem::remove(program);
+    EXPECT_EQ(r.exit_status, GetParam().status) << r.err;
+    if (GetParam().status == 2) {
+        EXPECT_EQ(r.err.rfind("usage: dosrun", 0), 0u) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, limit_option, testing::ValuesIn(limit_cases),
+                         [](const testing::TestParamInfo<limit_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// What the console shows, written with function 09h then through the BIOS
+// teletype: at a terminal, each byte the screen draws as its code page 437
+// glyph, so that the program's escape sequences never reach the terminal;
+// BEL, BS, CR and LF as the terminal knows them, and a TAB as the blanks
+// it makes on the screen. Into a file, the bytes as they are.
+const std::string control_text("\x1B]0;title\x07\x1B[2J\x01\x00\x7F\x9B\r\nab\tc\x08"
+                               "d\xFF",
+                               27);
+
+std::string shows_control_text() {
+    const unsigned text = 0x100 + 18;
+    return "\xB4\x09\xBA" +
+           std::string{static_cast<char>(text & 0xFF), static_cast<char>(text >> 8)} +
+           "\xCD\x21"                   // mov ah, 09h; mov dx, text; int 21h
+           "\xB8\x41\x0E\xCD\x10"       // mov ax, 0E41h; int 10h: an 'A' by the BIOS
+           "\x31\xC0\xB4\x4C\xCD\x21" + // xor ax, ax; mov ah, 4Ch; int 21h
+           control_text +
+           "$";
+}
+
+TEST(at_a_terminal, a_program_draws_control_bytes_and_cannot_steer_the_terminal) {
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    const std::string program = process::temp_file(shows_control_text());
+    process::terminal t = process::open_terminal({DOSRUN_PATH, program}, true, true);
+    const int status = process::finish(t);
+    std::filesystem::remove(program);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(t.screen, "←]0;title\a←[2J☺ ⌂¢\r\nab      c\bd\xC2\xA0"
+                        "A"); // FFh: a no-break space
+}
+
+TEST(into_a_file, the_console_s_bytes_stay_as_they_are) {
+    const std::string program = process::temp_file(shows_control_text());
+    const process::outcome r =
+        on_machine("", process::output_kind::file, process::input_kind::null_device, {}, program);
+    std::filesystem::remove(program);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, control_text);
+}
 
 } // namespace

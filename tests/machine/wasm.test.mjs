@@ -98,8 +98,76 @@ describe("the machine as wasm", () => {
         assert.equal(m.stop_address(), (0x0100 << 16) | 0x0101);
     });
 
-    it("refuses a program too big for its segment", async () => {
+    it("loads a program of FF00h bytes, the largest DOS loads, and refuses one byte more", async () => {
         const { exports } = await WebAssembly.instantiate(module);
         assert.equal(exports.load(3, 0xFF01), 0);
+        assert.equal(exports.load(3, 0xFF00), 1);
+    });
+
+    for (const [key, taken] of [[-1, 0], [0x10000, 0], [0x7FFFFFFF, 0], [0x1C0D, 1], [0xFFFF, 1], [0x41, 1]]) {
+        it(`put_key ${key < 0 ? key : "0x" + key.toString(16)}: ${taken ? "a key, taken" : "no key, refused"}`, async () => {
+            const m = await machine(Buffer.from([0x31, 0xC0, 0xCD, 0x16, 0xB4, 0x4C, 0xCD, 0x21])); // int 16h; exit with AL
+            assert.equal(m.put_key(key), taken);
+            assert.equal(run(m).state, taken ? "ended" : "waiting for a key");
+            if (taken) {
+                assert.equal(m.errorlevel(), key < 0x100 ? key : key & 0xFF);
+            }
+        });
+    }
+
+    it("names the caller as the place that waits for a key", async () => {
+        const m = await machine(Buffer.from([0x90, 0x31, 0xC0, 0xCD, 0x16]));
+        assert.equal(run(m).state, "waiting for a key");
+        assert.equal(m.stop_address(), (0x0100 << 16) | 0x0105);
+    });
+});
+
+// The screen's cells whose character or attribute is `byte`.
+function cells_with(m, byte, attribute) {
+    const cells = new Uint8Array(m.memory.buffer, m.screen(), 80 * 25 * 2);
+    let count = 0;
+    for (let at = attribute ? 1 : 0; at < cells.length; at += 2) {
+        count += cells[at] === byte ? 1 : 0;
+    }
+    return count;
+}
+
+// A budget bounds the work of a run, whatever one instruction or call asks:
+// a REP's rounds and a service's bytes count, each as one.
+describe("a budget bounds the work of a run", () => {
+    it("REP STOSW of FFFFh words stores about a word for each instruction of the budget", async () => {
+        // mov ax, 0B800h; mov es, ax; l: mov cx, 0FFFFh; xor di, di; rep stosw; jmp l
+        // onto the screen, each word a cell of character 00 and attribute B8h.
+        const m = await machine(Buffer.from([0xB8, 0x00, 0xB8, 0x8E, 0xC0, 0xB9, 0xFF, 0xFF, 0x31, 0xFF, 0xF3, 0xAB, 0xEB, 0xF7]));
+        assert.equal(states[m.run(1000)], "running");
+        assert.equal(m.executed(), 1000);
+        assert.equal(cells_with(m, 0xB8, true), 1000 - 4);
+        assert.equal(states[m.run(500)], "running");
+        assert.equal(cells_with(m, 0xB8, true), 1500 - 4);
+    });
+
+    it("the same into memory no one sees ends each run at its budget, and runs on", async () => {
+        // mov ax, 2000h; mov es, ax; l: mov cx, 0FFFFh; xor di, di; rep stosw; jmp l
+        const m = await machine(Buffer.from([0xB8, 0x00, 0x20, 0x8E, 0xC0, 0xB9, 0xFF, 0xFF, 0x31, 0xFF, 0xF3, 0xAB, 0xEB, 0xF7]));
+        for (let i = 1; i <= 20; ++i) {
+            assert.equal(states[m.run(20000)], "running");
+            assert.equal(m.executed(), i * 20000);
+        }
+    });
+
+    it("function 09h on 64 KB with no '$' looks at each byte and draws each against the budget", async () => {
+        // mov ax, 2000h; mov ds, ax; mov ah, 09h; xor dx, dx; l: int 21h; jmp l
+        // on zeros: 65,536 bytes looked at, then drawn as character 00.
+        const m = await machine(Buffer.from([0xB8, 0x00, 0x20, 0x8E, 0xD8, 0xB4, 0x09, 0x31, 0xD2, 0xCD, 0x21, 0xEB, 0xFC]));
+        assert.equal(states[m.run(65536)], "running");
+        assert.equal(cells_with(m, 0x00, false), 0, "nothing drawn before the '$' is looked for");
+        assert.equal(states[m.run(1000)], "running");
+        const drawn = cells_with(m, 0x00, false);
+        assert.ok(drawn > 900 && drawn <= 1000, `${drawn} characters drawn in a budget of 1000`);
+        for (let i = 0; i < 100; ++i) {
+            const before = m.executed();
+            assert.equal(states[m.run(20000)], "running");
+            assert.ok(m.executed() - before <= 20000 + 26, `${m.executed() - before} spent of 20000`);
+        }
     });
 });
