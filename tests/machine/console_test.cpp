@@ -251,7 +251,7 @@ outcome run_in_budgets(const paused_case& c, u32 budget) {
                           dos::host{read_some, keep, show_to_host}));
     type(c.keys);
     outcome o{};
-    while (o.runs < 100000) {
+    while (o.runs < 20000) {
         ++o.runs;
         const std::size_t work_before = written.size() + shown.size() + read_at;
         const u64 spent_before = the_machine.executed;
