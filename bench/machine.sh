@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The DOS machine: the size of machine.wasm, raw and with brotli; its
-# instructions per second natively and as wasm under Node; and BOAM.COM's
-# 65,535 slogan lines to a file on build/dosrun and in DOSBox.
+# instructions per second natively and as wasm under Node; how long the
+# page's budget holds it for programs that ask much of one instruction or
+# call, and dosrun's time to a limit for two of them; and BOAM.COM's 65,535
+# slogan lines to a file on build/dosrun and in DOSBox.
 set -euo pipefail
 build=${1:-build}
 work=$(mktemp -d)
@@ -14,6 +16,24 @@ echo "machine.wasm: $raw bytes, $compressed with brotli (aim: at most 24 KB and 
 
 "$build/bench/machine_speed"
 node bench/machine_speed.mjs "$build/machine.wasm" bench/machine_loop.h
+node bench/machine_budget.mjs "$build/machine.wasm" bench/machine_loop.h
+
+# dosrun to a limit of 10 million: a plain jump to itself against the REP
+# STOSW of FFFFh words and function 09h on 64 KB with no '$', each stopped
+# at the limit (status 125, so hyperfine is told to let it be).
+printf '\xEB\xFE' >"$work/PLAIN.COM"
+printf '\xB8\x00\x20\x8E\xC0\xB9\xFF\xFF\x31\xFF\xF3\xAB\xEB\xF7' >"$work/STOSW.COM"
+printf '\xB8\x00\x20\x8E\xD8\xB4\x09\x31\xD2\xCD\x21\xEB\xFC' >"$work/DOLLAR.COM"
+hyperfine --style basic --runs 5 --ignore-failure --export-json "$work/limit.json" \
+    -n plain "$build/dosrun --limit 10000000 $work/PLAIN.COM" \
+    -n stosw "$build/dosrun --limit 10000000 $work/STOSW.COM" \
+    -n dollar "$build/dosrun --limit 10000000 $work/DOLLAR.COM >/dev/null" >/dev/null 2>&1
+python3 - "$work/limit.json" <<'PY'
+import json, sys
+runs = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+print(f"dosrun --limit 10000000 (medians): a plain loop {runs['plain']:.3f} s,"
+      f" REP STOSW {runs['stosw']:.3f} s, function 09h with no '$' to NUL {runs['dollar']:.3f} s")
+PY
 
 printf '0\r\n-1\r\n' >"$work/LONG.IN"
 cp "$build/BOAM.COM" "$work/BOAM.COM"
