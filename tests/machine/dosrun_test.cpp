@@ -402,16 +402,36 @@ std::string shows_control_text() {
            "$";
 }
 
-TEST(at_a_terminal, a_program_draws_control_bytes_and_cannot_steer_the_terminal) {
-    ::setenv("LC_ALL", "C.UTF-8", 1);
+// In a terminal of ASCII alone, what it cannot show is a '?'.
+struct terminal_case {
+    const char* name;
+    const char* locale;
+    std::string shown;
+};
+
+const std::vector<terminal_case> terminal_cases = {
+    {"in_utf8", "C.UTF-8",
+     "←]0;title\a←[2J☺ ⌂¢\r\nab      c\bd\xC2\xA0" // FFh: a no-break space
+     "A"},
+    {"in_ascii", "C", "?]0;title\a?[2J? ??\r\nab      c\bd?A"},
+};
+
+class at_a_terminal : public testing::TestWithParam<terminal_case> {};
+
+TEST_P(at_a_terminal, a_program_draws_control_bytes_and_cannot_steer_the_terminal) {
+    ::setenv("LC_ALL", GetParam().locale, 1);
     const std::string program = process::temp_file(shows_control_text());
     process::terminal t = process::open_terminal({DOSRUN_PATH, program}, true, true);
     const int status = process::finish(t);
     std::filesystem::remove(program);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(t.screen, "←]0;title\a←[2J☺ ⌂¢\r\nab      c\bd\xC2\xA0"
-                        "A"); // FFh: a no-break space
+    EXPECT_EQ(t.screen, GetParam().shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(locales, at_a_terminal, testing::ValuesIn(terminal_cases),
+                         [](const testing::TestParamInfo<terminal_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(into_a_file, the_console_s_bytes_stay_as_they_are) {
     const std::string program = process::temp_file(shows_control_text());
