@@ -19,6 +19,8 @@ int keys_from = -1;
 int shows_on = -1;
 termios as_it_was{};
 bool changed = false;
+termios output_as_it_was{};
+bool output_changed = false;
 // Null where the host has no such converter.
 iconv_t to_terminal = nullptr;
 iconv_t from_terminal = nullptr;
@@ -106,17 +108,30 @@ void open(int input, int output) {
         raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        if (::tcsetattr(input, TCSAFLUSH, &raw) == 0) {
-            changed = true;
-            // SIG_ERR comes only for a signal that does not exist: these do.
-            (void)std::signal(SIGTERM, put_back_terminal);
-            (void)std::signal(SIGHUP, put_back_terminal);
-        }
+        changed = ::tcsetattr(input, TCSAFLUSH, &raw) == 0;
+    }
+    // A line feed moves the cursor down alone, as the teletype does; DOS's
+    // console puts its own carriage return before it where it needs one.
+    // Taken after the input's, so that when the two are one terminal the
+    // input's restores the state of before.
+    if (output >= 0 && ::tcgetattr(output, &output_as_it_was) == 0) {
+        termios plain = output_as_it_was;
+        plain.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        output_changed = ::tcsetattr(output, TCSADRAIN, &plain) == 0;
+    }
+    if (changed || output_changed) {
+        // SIG_ERR comes only for a signal that does not exist: these do.
+        (void)std::signal(SIGTERM, put_back_terminal);
+        (void)std::signal(SIGHUP, put_back_terminal);
     }
 }
 
 void close() {
     flush();
+    if (output_changed) {
+        ::tcsetattr(shows_on, TCSADRAIN, &output_as_it_was);
+        output_changed = false;
+    }
     if (changed) {
         ::tcsetattr(keys_from, TCSAFLUSH, &as_it_was);
         changed = false;

@@ -433,6 +433,26 @@ INSTANTIATE_TEST_SUITE_P(locales, at_a_terminal, testing::ValuesIn(terminal_case
                              return std::string(info.param.name);
                          });
 
+// The teletype's line feed keeps the column, and so does the terminal's,
+// though the terminal would put a carriage return before each line feed;
+// DOS's console puts in its own.
+TEST(at_a_terminal, a_line_feed_moves_down_alone_as_on_the_screen) {
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    const std::string program =
+        process::temp_file("\xB8\x41\x0E\xCD\x10"       // mov ax, 0E41h; int 10h
+                           "\xB0\x0A\xCD\x10"           // mov al, 0Ah; int 10h
+                           "\xB0\x42\xCD\x10"           // mov al, 'B'; int 10h
+                           "\xB4\x02\xB2\x43\xCD\x21"   // mov ah, 2; mov dl, 'C'; int 21h
+                           "\xB2\x0A\xCD\x21"           // mov dl, 0Ah; int 21h
+                           "\xB2\x44\xCD\x21"           // mov dl, 'D'; int 21h
+                           "\x31\xC0\xB4\x4C\xCD\x21"); // exit
+    process::terminal t = process::open_terminal({DOSRUN_PATH, program}, false, true);
+    const int status = process::finish(t);
+    std::filesystem::remove(program);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(t.screen, "A\nBC\r\nD");
+}
+
 TEST(into_a_file, the_console_s_bytes_stay_as_they_are) {
     const std::string program = process::temp_file(shows_control_text());
     const process::outcome r =
