@@ -80,6 +80,10 @@ void divide(context& c, u32 v, u32 size, bool is_signed) {
             return;
         }
         i64 sq = sn / sv;
+        // A REP prefix sets the 8086's sign latch, which negates the quotient.
+        if (c.rep != 0 && s.kind == model::i8086) {
+            sq = -sq;
+        }
         if (sq > max || sq < min) {
             divide_error(c);
             return;
@@ -162,6 +166,9 @@ void decimal_adjust(context& c, u32 op) {
     case 0xD4: {
         u32 base = fetch8(c);
         if (base == 0) {
+            // The flags of a zero result go with the divide error.
+            set_status(s, szp(0, 1), sign | zero | parity);
+            c.keep_flags = true;
             divide_error(c);
             break;
         }

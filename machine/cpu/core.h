@@ -27,6 +27,10 @@ struct context {
     u32 mod, reg, rm; // the ModRM byte's fields
     u32 ea;           // the memory operand's offset
     u32 ea_seg;       // and its segment
+    // What a fault leaves as the instruction had made it, as the processor
+    // does, rather than as it was before the instruction.
+    bool keep_sp = false;
+    bool keep_flags = false;
 };
 
 inline bool at_least(const state& s, model k) {

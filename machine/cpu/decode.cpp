@@ -210,6 +210,8 @@ bool prefix(context& c, u32 op) {
         return i386;
     case 0xF0:
         return true;
+    case 0xF1: // the 8086 takes it as LOCK
+        return c.s.kind == model::i8086;
     case 0xF2:
     case 0xF3:
         c.rep = op;
@@ -247,7 +249,15 @@ bool step(state& s, memory& m) {
     }
     if (c.fault != no_fault) {
         u32 next = s.ip;
+        u32 sp = s.r[esp];
+        u32 flags = s.flags;
         copy(s, before);
+        if (c.keep_sp) {
+            s.r[esp] = sp;
+        }
+        if (c.keep_flags) {
+            s.flags = flags;
+        }
         take_interrupt(c, u32(c.fault), c.after ? next : before.ip);
     } else if ((before.flags & trap) != 0 && !c.no_trap) {
         take_interrupt(c, 1, s.ip);
