@@ -106,7 +106,7 @@ void group5(context& c, u32 op) {
         break;
     case 3:
     case 5: {
-        u32 segment = read(c, c.ea_seg, c.ea + size, 2);
+        u32 segment = read(c, c.ea_seg, second_part(c, size), 2);
         if (r == 3) {
             push(c, s.seg[cs], size);
             push(c, s.ip, size);
@@ -163,7 +163,7 @@ void load_far(context& c, u32 segreg) {
         return;
     }
     u32 off = read(c, c.ea_seg, c.ea, c.opsize);
-    u32 sel = read(c, c.ea_seg, c.ea + c.opsize, 2);
+    u32 sel = read(c, c.ea_seg, second_part(c, c.opsize), 2);
     if (c.fault != no_fault) {
         return;
     }
@@ -277,6 +277,18 @@ void execute_base(context& c, u32 op) {
     }
     case 0x60: {
         u32 sp = s.r[esp];
+        // Where one of the eight would straddle the end of the segment (a
+        // word with SP odd and below 16) the 80286 and 80386 fault before
+        // they write any. (With SP 1, 3 or 5 the chips shut down; here that
+        // is the same fault.)
+        bool straddles = false;
+        for (u32 i = 1; i <= 8; ++i) {
+            straddles |= ((sp - i * c.opsize) & 0xFFFF) > 0x10000U - c.opsize;
+        }
+        if (straddles && s.kind >= model::i286) {
+            raise(c, 13);
+            break;
+        }
         for (u32 r = 0; r < 8; ++r) {
             push(c, r == esp ? sp : s.r[r], c.opsize);
         }
@@ -298,7 +310,7 @@ void execute_base(context& c, u32 op) {
         }
         i64 index = signed_value(get_reg(s, c.reg, c.opsize), c.opsize);
         i64 low = signed_value(read(c, c.ea_seg, c.ea, c.opsize), c.opsize);
-        i64 high = signed_value(read(c, c.ea_seg, c.ea + c.opsize, c.opsize), c.opsize);
+        i64 high = signed_value(read(c, c.ea_seg, second_part(c, c.opsize), c.opsize), c.opsize);
         if (index < low || index > high) {
             raise(c, 5);
         }
@@ -547,15 +559,17 @@ void execute_base(context& c, u32 op) {
         load_far(c, op == 0xC4 ? es : ds);
         break;
     case 0xC6:
-    case 0xC7:
+    case 0xC7: {
         decode_modrm(c);
-        // The 8086 ignores the reg field.
+        // The whole instruction is read first: one too long is that fault
+        // rather than an invalid opcode. The 8086 ignores the reg field.
+        u32 v = fetch(c, size);
         if (c.reg != 0 && s.kind != model::i8086) {
             invalid(c);
         } else {
-            set_rm(c, size, fetch(c, size));
+            set_rm(c, size, v);
         }
-        break;
+    } break;
     case 0xC8:
         enter(c);
         break;

@@ -695,8 +695,8 @@ TEST_F(machine_fixture, idiv_most_negative_quotient) {
 }
 
 // A word at offset FFFF: the 8086 takes its high byte from offset 0 of the
-// segment; the 80286 and 80386 fault with 0Dh (0Ch through SS) and push the
-// IP of the instruction.
+// segment; the 80286 and 80386 fault with 0Dh (the 80386 0Ch through SS)
+// and push the IP of the instruction.
 TEST_F(machine_fixture, word_at_segment_end) {
     load(model::i8086, {0xA1, 0xFF, 0xFF}); // MOV AX, [FFFF]
     at(data_seg, 0xFFFF) = 0x34;
@@ -710,20 +710,139 @@ TEST_F(machine_fixture, word_at_segment_end) {
         step(s, *m);
         expect_vector(13, code_ip);
 
+        const u32 stack_fault = k == model::i386 ? 12 : 13;
         load(k, {0x36, 0xA3, 0xFF, 0xFF}); // MOV SS:[FFFF], AX
         step(s, *m);
-        expect_vector(12, code_ip);
+        expect_vector(stack_fault, code_ip);
         EXPECT_EQ(at(stack_seg, 0xFFFF), 0) << "nothing written";
 
         load(k, {0x50}); // PUSH AX with SP = 1
         s.r[esp] = 1;
         step(s, *m);
-        EXPECT_EQ(s.ip, 12u) << name(k);
+        EXPECT_EQ(s.ip, stack_fault) << name(k);
     }
     // A byte at FFFF is within the segment.
     load(model::i386, {0xA0, 0xFF, 0xFF});
     step(s, *m);
     expect_no_fault();
+}
+
+// The 80286 against its manual: a word at offset FFFFh is INT 0Dh through
+// any segment; a far pointer or BOUND's pair at FFFEh takes its second word
+// from offset 0; PUSHA faults before it writes where a word would straddle
+// the segment's end; AAM 0 leaves the flags of a zero result; the length
+// limit comes before an invalid form. (The 80386 takes 0Ch through SS.)
+struct limit_case {
+    model kind;
+    std::vector<u8> code;
+    u32 bx, di, sp;
+    int vector; // -1: none
+    u32 es_out, bp_out;
+};
+
+class limits : public machine_fixture, public ::testing::WithParamInterface<limit_case> {};
+
+TEST_P(limits, of_the_segment) {
+    const limit_case& t = GetParam();
+    load(t.kind, t.code);
+    s.r[ebx] = t.bx;
+    s.r[edi] = t.di;
+    s.r[esi] = 0xFFFF;
+    s.r[esp] = t.sp;
+    s.r[ebp] = 0xE000;
+    poke(data_seg, 0xFFFE, 0xD570, 2);
+    poke(data_seg, 0x0000, 0xF923, 2);
+    step(s, *m);
+    if (t.vector >= 0) {
+        expect_vector(u32(t.vector), code_ip);
+        // Nothing of the instruction written: only the three words of the
+        // interrupt frame.
+        u32 written = 0;
+        for (u32 off = 0; off < 0x10000; ++off)
+            written += ((off - s.r[esp]) & 0xFFFF) >= 6 && at(stack_seg, off) != 0;
+        EXPECT_EQ(written, 0u);
+    } else {
+        expect_no_fault();
+    }
+    EXPECT_EQ(s.seg[es], t.es_out);
+    EXPECT_EQ(s.r[ebp], t.bp_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    models, limits,
+    ::testing::Values(
+        // MOV AX, SS:[SI] with SI = FFFF.
+        limit_case{model::i286, {0x36, 0x8B, 0x04}, 0, 0, stack_top, 13, data_seg, 0xE000},
+        limit_case{model::i386, {0x36, 0x8B, 0x04}, 0, 0, stack_top, 12, data_seg, 0xE000},
+        // POP ES with SP = FFFF.
+        limit_case{model::i286, {0x07}, 0, 0, 0xFFFF, 13, data_seg, 0xE000},
+        // LES BP, [BX+DI] at FFFE: the segment from offset 0.
+        limit_case{model::i286, {0xC4, 0x29}, 0xFFFF, 0xFFFF, stack_top, -1, 0xF923, 0xD570},
+        limit_case{model::i286, {0xC4, 0x29}, 0xFFFF, 0x0000, stack_top, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0xC4, 0x29}, 0xFFFF, 0xFFFE, stack_top, 13, data_seg, 0xE000},
+        limit_case{model::i386, {0xC4, 0x29}, 0xFFFF, 0xFFFF, stack_top, 13, data_seg, 0xE000},
+        // BOUND BP, [BX+DI] at FFFE: D570h <= E000h <= F923h.
+        limit_case{model::i286, {0x62, 0x29}, 0xFFFF, 0xFFFF, stack_top, -1, data_seg, 0xE000},
+        // PUSHA with SP odd below 16: nothing written.
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 7, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 9, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 11, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 13, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 15, 13, data_seg, 0xE000},
+        limit_case{model::i386, {0x60}, 0x1111, 0x2222, 15, 13, data_seg, 0xE000},
+        // MOV word [disp16], imm16 with reg 7 behind five prefixes is 11
+        // bytes: too long; behind four it is an invalid form.
+        limit_case{model::i286,
+                   {0x26, 0x26, 0x26, 0x26, 0x26, 0xC7, 0xBE, 0x00, 0x00, 0x34, 0x12},
+                   0,
+                   0,
+                   stack_top,
+                   13,
+                   data_seg,
+                   0xE000},
+        limit_case{model::i286,
+                   {0x26, 0x26, 0x26, 0x26, 0xC7, 0xBE, 0x00, 0x00, 0x34, 0x12},
+                   0,
+                   0,
+                   stack_top,
+                   6,
+                   data_seg,
+                   0xE000}));
+
+// JMP FAR [BX+DI] with the pointer at FFFE on the 80286: the segment from
+// offset 0, no fault.
+TEST_F(machine_fixture, far_jump_through_pointer_at_segment_end) {
+    load(model::i286, {0xFF, 0x29});
+    s.r[ebx] = s.r[edi] = 0xFFFF;
+    poke(data_seg, 0xFFFE, 0xD570, 2);
+    poke(data_seg, 0x0000, 0xF923, 2);
+    step(s, *m);
+    EXPECT_EQ(s.seg[cs], 0xF923u);
+    EXPECT_EQ(s.ip, 0xD570u);
+}
+
+// POP to memory whose write faults: SP stays popped, as the processor
+// leaves it, under the interrupt frame.
+TEST_F(machine_fixture, pop_to_memory_fault_keeps_sp) {
+    for (model k : {model::i286, model::i386}) {
+        load(k, {0x8F, 0x06, 0xFF, 0xFF}); // POP word [FFFF]
+        step(s, *m);
+        expect_vector(13, code_ip);
+        EXPECT_EQ(s.r[esp], stack_top + 2 - 6) << name(k);
+    }
+}
+
+// AAM 0: the divide error comes with SF, ZF and PF as for a zero result.
+TEST_F(machine_fixture, aam_zero_flags) {
+    for (model k : {model::i8086, model::i286, model::i386}) {
+        load(k, {0xD4, 0x00});
+        s.r[eax] = 0x0081;
+        s.flags |= sign;
+        step(s, *m);
+        expect_vector(0, k == model::i8086 ? code_ip + 2 : code_ip);
+        EXPECT_EQ(stack_word(2) & (S | Z | P), Z | P) << name(k);
+        EXPECT_EQ(s.r[eax], 0x0081u);
+    }
 }
 
 // On the 80386 a 32-bit effective address above FFFF faults likewise.
