@@ -155,10 +155,21 @@ void alu_form(context& c, u32 op) {
     }
 }
 
+// The 8086 on a register operand: the address it still holds from the last
+// memory operand, in the data segment (or the override).
+bool as_the_8086_last_address(context& c) {
+    if (c.mod != 3 || c.s.kind != model::i8086) {
+        return c.mod != 3;
+    }
+    c.ea = c.s.last_ea & 0xFFFF;
+    c.ea_seg = data_seg(c);
+    return true;
+}
+
 // LES LDS LSS LFS LGS: an offset and then a segment from memory.
 void load_far(context& c, u32 segreg) {
     decode_modrm(c);
-    if (c.mod == 3) {
+    if (!as_the_8086_last_address(c)) {
         invalid(c);
         return;
     }
@@ -423,7 +434,7 @@ void execute_base(context& c, u32 op) {
     }
     case 0x8D:
         decode_modrm(c);
-        if (c.mod == 3) {
+        if (!as_the_8086_last_address(c)) {
             invalid(c);
         } else {
             set_reg(s, c.reg, c.opsize, c.ea);

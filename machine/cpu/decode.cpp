@@ -20,6 +20,7 @@ void copy(state& to, const state& from) {
     to.flags = from.flags;
     to.kind = from.kind;
     to.halted = from.halted;
+    to.last_ea = from.last_ea;
 }
 
 } // namespace
@@ -32,6 +33,7 @@ void reset(state& s, model kind) {
         sg = 0;
     }
     s.halted = false;
+    s.last_ea = 0;
     s.kind = kind;
     s.seg[cs] = 0xF000;
     s.ip = 0xFFF0;
@@ -100,6 +102,7 @@ void decode_modrm(context& c) {
     }
     c.ea = off;
     c.ea_seg = c.override >= 0 ? u32(c.override) : sg;
+    s.last_ea = off;
 }
 
 void jump(context& c, u32 target) {

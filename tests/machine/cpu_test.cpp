@@ -641,6 +641,65 @@ TEST_F(machine_fixture, pop_cs_only_on_the_8086) {
     }
 }
 
+// The 8086 on a register where the instruction wants memory: LEA gives,
+// and LES and LDS load from, the offset of the last memory operand, which
+// MOV AX, [BX+10h] leaves at 0030h, in DS. The 80186 refuses them.
+TEST_F(machine_fixture, the_8086_forms_that_want_memory) {
+    struct {
+        model kind;
+        u8 op, modrm;
+        u32 ax, bx, es, ds;
+    } cases[] = {
+        {model::i8086, 0x8D, 0xD8, 0x1234, 0x0030, 0x4000, data_seg}, // LEA BX, AX
+        {model::i8086, 0xC4, 0xC0, 0x1234, 0x0020, 0x5678, data_seg}, // LES AX, AX
+        {model::i8086, 0xC5, 0xD8, 0x1234, 0x1234, 0x4000, 0x5678},   // LDS BX, AX
+        {model::i80186, 0x8D, 0xD8, 0, 0, 0, 0},
+    };
+    for (auto& t : cases) {
+        load(t.kind, {0x8B, 0x47, 0x10, t.op, t.modrm});
+        s.r[ebx] = 0x20;
+        s.seg[es] = 0x4000; // not the segment the pointer is read from
+        poke(data_seg, 0x30, 0x1234, 2);
+        poke(data_seg, 0x32, 0x5678, 2);
+        run(2);
+        if (t.kind != model::i8086) {
+            expect_vector(6, code_ip + 3);
+            continue;
+        }
+        EXPECT_EQ(s.r[eax], t.ax);
+        EXPECT_EQ(s.r[ebx], t.bx);
+        EXPECT_EQ(s.seg[es], t.es);
+        EXPECT_EQ(s.seg[ds], t.ds);
+        EXPECT_EQ(s.ip, code_ip + 5);
+    }
+}
+
+// A REP prefix sets the 8086's sign latch: the product comes out negated,
+// with CF and OF as for the negated product. Not on the 80186.
+TEST_F(machine_fixture, rep_before_multiply_on_the_8086) {
+    struct {
+        model kind;
+        std::vector<u8> code;
+        u32 ax, bx, ax_out, dx_out, cf_of;
+    } cases[] = {
+        {model::i8086, {0xF6, 0xE3}, 3, 5, 0x000F, 0, 0},                // MUL BL
+        {model::i8086, {0xF3, 0xF6, 0xE3}, 3, 5, 0xFFF1, 0, C | O},      // REP MUL BL
+        {model::i8086, {0xF3, 0xF6, 0xEB}, 3, 0xFB, 0x000F, 0, 0},       // REP IMUL BL, -5
+        {model::i8086, {0xF2, 0xF7, 0xE3}, 2, 3, 0xFFFA, 0xFFFF, C | O}, // REPNE MUL BX
+        {model::i80186, {0xF3, 0xF6, 0xE3}, 3, 5, 0x000F, 0, 0},
+    };
+    for (auto& t : cases) {
+        load(t.kind, t.code);
+        s.r[eax] = t.ax;
+        s.r[ebx] = t.bx;
+        step(s, *m);
+        u32 i = u32(&t - cases);
+        EXPECT_EQ(s.r[eax], t.ax_out) << "case " << i;
+        EXPECT_EQ(s.r[edx], t.dx_out) << "case " << i;
+        EXPECT_EQ(s.flags & (C | O), t.cf_of) << "case " << i;
+    }
+}
+
 // LMSW that would set PE: the machine has no protected mode.
 TEST_F(machine_fixture, lmsw_setting_protection_is_invalid) {
     for (model k : {model::i286, model::i386}) {
@@ -837,10 +896,11 @@ TEST_F(machine_fixture, aam_zero_flags) {
     for (model k : {model::i8086, model::i286, model::i386}) {
         load(k, {0xD4, 0x00});
         s.r[eax] = 0x0081;
-        s.flags |= sign;
+        s.flags |= S | C | A | O;
         step(s, *m);
         expect_vector(0, k == model::i8086 ? code_ip + 2 : code_ip);
-        EXPECT_EQ(stack_word(2) & (S | Z | P), Z | P) << name(k);
+        // The 8086 clears the other three as well, as a real one does.
+        EXPECT_EQ(stack_word(2) & status, k == model::i8086 ? Z | P : Z | P | C | A | O) << name(k);
         EXPECT_EQ(s.r[eax], 0x0081u);
     }
 }
