@@ -29,23 +29,22 @@ void divide_error(context& c) {
 void multiply(context& c, u32 v, u32 size, bool is_signed) {
     state& s = c.s;
     u32 a = get_reg(s, eax, size);
-    u64 r;
-    bool wide;
-    if (is_signed) {
-        i64 p = signed_value(a, size) * signed_value(v, size);
-        r = u64(p);
-        wide = p != signed_value(u32(r), size);
-    } else {
-        r = u64(a) * (v & size_mask(size));
-        wide = (r >> (size * 8)) != 0;
+    i64 p = is_signed ? signed_value(a, size) * signed_value(v, size)
+                      : i64(u64(a) * (v & size_mask(size)));
+    // A REP prefix sets the 8086's sign latch, which negates the product.
+    if (c.rep != 0 && s.kind == model::i8086) {
+        p = -p;
     }
+    u64 r = u64(p);
+    u32 high = u32(r >> (size * 8)) & size_mask(size);
+    bool wide = is_signed ? p != signed_value(u32(r), size) : high != 0;
     if (size == 1) {
         set_reg(s, eax, 2, u32(r));
     } else {
         set_reg(s, eax, size, u32(r));
-        set_reg(s, edx, size, u32(r >> (size * 8)));
+        set_reg(s, edx, size, high);
     }
-    multiply_flags(s, u32(r >> (size * 8)), wide, size);
+    multiply_flags(s, high, wide, size);
 }
 
 u32 imul(state& s, u32 a, u32 b, u32 size) {
@@ -80,6 +79,10 @@ void divide(context& c, u32 v, u32 size, bool is_signed) {
             return;
         }
         i64 sq = sn / sv;
+        // A REP prefix sets the 8086's sign latch, which negates the quotient.
+        if (c.rep != 0 && s.kind == model::i8086) {
+            sq = -sq;
+        }
         if (sq > max || sq < min) {
             divide_error(c);
             return;
@@ -162,6 +165,11 @@ void decimal_adjust(context& c, u32 op) {
     case 0xD4: {
         u32 base = fetch8(c);
         if (base == 0) {
+            // The flags of a zero result go with the divide error; the
+            // 8086 clears CF, AF and OF too, as a real one was seen to.
+            set_status(s, szp(0, 1),
+                       s.kind == model::i8086 ? status_flags : u32(sign | zero | parity));
+            c.keep_flags = true;
             divide_error(c);
             break;
         }

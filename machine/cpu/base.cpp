@@ -7,16 +7,20 @@ namespace machine::cpu {
 
 namespace {
 
-// The opcodes the 8086 lacks that the 80186 brought: PUSHA POPA BOUND (60-62),
-// PUSH imm, IMUL imm, INS and OUTS (68-6F), shifts by imm8 (C0 C1), ENTER
-// and LEAVE (C8 C9). ARPL (63) is a protected-mode instruction and 64-67
-// are prefixes from the 80386 on: none of them has a case below. Nor have
-// SALC (D6) and the undocumented INT 1 (F1).
-bool known(const state& s, u32 op) {
-    if ((op >= 0x60 && op <= 0x6F) || op == 0xC0 || op == 0xC1 || op == 0xC8 || op == 0xC9) {
-        return s.kind != model::i8086;
+// Where the 80186 brought PUSHA POPA BOUND (60-62), PUSH imm, IMUL imm, INS
+// and OUTS (68-6F), shifts by imm8 (C0 C1), ENTER and LEAVE (C8 C9), the
+// 8086's decoder ignores one bit of the opcode and runs the conditional
+// jumps (70-7F), RET imm16 and RET (C2 C3), RETF imm16 and RETF (CA CB).
+// ARPL (63) is a protected-mode instruction and 64-67 are prefixes from
+// the 80386 on: on the 80186 and later none of them has a case below.
+u32 as_the_8086_decodes(u32 op) {
+    if (op >= 0x60 && op <= 0x6F) {
+        return op + 0x10;
     }
-    return true;
+    if (op == 0xC0 || op == 0xC1 || op == 0xC8 || op == 0xC9) {
+        return op + 2;
+    }
+    return op;
 }
 
 void group1(context& c, u32 op) {
@@ -39,7 +43,14 @@ void group2(context& c, u32 op) {
     if (c.s.kind != model::i8086) {
         count &= 31;
     }
-    if (count != 0) {
+    if (count == 0) {
+        return;
+    }
+    if (c.reg == 6 && c.s.kind == model::i8086) {
+        // SETMO (SETMOC by CL): the 8086's /6 sets every bit, with the
+        // flags of an OR.
+        set_rm(c, size, alu(c.s, 1, v, size_mask(size), size));
+    } else {
         set_rm(c, size, shift(c.s, c.reg, v, count, size));
     }
 }
@@ -75,6 +86,10 @@ void group5(context& c, u32 op) {
     decode_modrm(c);
     state& s = c.s;
     u32 r = c.reg;
+    // The 8086 runs FF /7 as PUSH (/6).
+    if (r == 7 && op == 0xFF && s.kind == model::i8086) {
+        r = 6;
+    }
     if (r == 7 || (op == 0xFE && r > 1) || ((r == 3 || r == 5) && c.mod == 3)) {
         invalid(c);
         return;
@@ -91,7 +106,7 @@ void group5(context& c, u32 op) {
         break;
     case 3:
     case 5: {
-        u32 segment = read(c, c.ea_seg, c.ea + size, 2);
+        u32 segment = read(c, c.ea_seg, second_part(c, size), 2);
         if (r == 3) {
             push(c, s.seg[cs], size);
             push(c, s.ip, size);
@@ -140,15 +155,26 @@ void alu_form(context& c, u32 op) {
     }
 }
 
+// The 8086 on a register operand: the address it still holds from the last
+// memory operand, in the data segment (or the override).
+bool as_the_8086_last_address(context& c) {
+    if (c.mod != 3 || c.s.kind != model::i8086) {
+        return c.mod != 3;
+    }
+    c.ea = c.s.last_ea & 0xFFFF;
+    c.ea_seg = data_seg(c);
+    return true;
+}
+
 // LES LDS LSS LFS LGS: an offset and then a segment from memory.
 void load_far(context& c, u32 segreg) {
     decode_modrm(c);
-    if (c.mod == 3) {
+    if (!as_the_8086_last_address(c)) {
         invalid(c);
         return;
     }
     u32 off = read(c, c.ea_seg, c.ea, c.opsize);
-    u32 sel = read(c, c.ea_seg, c.ea + c.opsize, 2);
+    u32 sel = read(c, c.ea_seg, second_part(c, c.opsize), 2);
     if (c.fault != no_fault) {
         return;
     }
@@ -184,9 +210,8 @@ void software_interrupt(context& c, u32 vector) {
 
 void execute_base(context& c, u32 op) {
     state& s = c.s;
-    if (!known(s, op)) {
-        invalid(c);
-        return;
+    if (s.kind == model::i8086) {
+        op = as_the_8086_decodes(op);
     }
     if (op < 0x40 && (op & 7) < 6) {
         alu_form(c, op);
@@ -200,6 +225,12 @@ void execute_base(context& c, u32 op) {
     case 0x1E:
         push(c, s.seg[op >> 3], c.opsize);
         break;
+    case 0x0F: // POP CS on the 8086; the 80186 has no such instruction
+        if (s.kind != model::i8086) {
+            invalid(c);
+            break;
+        }
+        [[fallthrough]];
     case 0x07:
     case 0x17:
     case 0x1F:
@@ -257,6 +288,18 @@ void execute_base(context& c, u32 op) {
     }
     case 0x60: {
         u32 sp = s.r[esp];
+        // Where one of the eight would straddle the end of the segment (a
+        // word with SP odd and below 16) the 80286 and 80386 fault before
+        // they write any. (With SP 1, 3 or 5 the chips shut down; here that
+        // is the same fault.)
+        bool straddles = false;
+        for (u32 i = 1; i <= 8; ++i) {
+            straddles |= ((sp - i * c.opsize) & 0xFFFF) > 0x10000U - c.opsize;
+        }
+        if (straddles && s.kind >= model::i286) {
+            raise(c, 13);
+            break;
+        }
         for (u32 r = 0; r < 8; ++r) {
             push(c, r == esp ? sp : s.r[r], c.opsize);
         }
@@ -278,7 +321,7 @@ void execute_base(context& c, u32 op) {
         }
         i64 index = signed_value(get_reg(s, c.reg, c.opsize), c.opsize);
         i64 low = signed_value(read(c, c.ea_seg, c.ea, c.opsize), c.opsize);
-        i64 high = signed_value(read(c, c.ea_seg, c.ea + c.opsize, c.opsize), c.opsize);
+        i64 high = signed_value(read(c, c.ea_seg, second_part(c, c.opsize), c.opsize), c.opsize);
         if (index < low || index > high) {
             raise(c, 5);
         }
@@ -391,7 +434,7 @@ void execute_base(context& c, u32 op) {
     }
     case 0x8D:
         decode_modrm(c);
-        if (c.mod == 3) {
+        if (!as_the_8086_last_address(c)) {
             invalid(c);
         } else {
             set_reg(s, c.reg, c.opsize, c.ea);
@@ -399,13 +442,18 @@ void execute_base(context& c, u32 op) {
         break;
     case 0x8F: {
         decode_modrm(c);
-        if (c.reg != 0) {
+        // The 8086 ignores the reg field.
+        if (c.reg != 0 && s.kind != model::i8086) {
             invalid(c);
             break;
         }
-        // The operand's address takes SP as it is after the pop.
+        // The operand's address takes SP as it is after the pop, and a
+        // fault in the write leaves SP popped.
         u32 v = pop(c, c.opsize);
-        set_rm(c, c.opsize, v);
+        if (c.fault == no_fault) {
+            c.keep_sp = true;
+            set_rm(c, c.opsize, v);
+        }
         break;
     }
     case 0x90:
@@ -522,14 +570,17 @@ void execute_base(context& c, u32 op) {
         load_far(c, op == 0xC4 ? es : ds);
         break;
     case 0xC6:
-    case 0xC7:
+    case 0xC7: {
         decode_modrm(c);
-        if (c.reg != 0) {
+        // The whole instruction is read first: one too long is that fault
+        // rather than an invalid opcode. The 8086 ignores the reg field.
+        u32 v = fetch(c, size);
+        if (c.reg != 0 && s.kind != model::i8086) {
             invalid(c);
         } else {
-            set_rm(c, size, fetch(c, size));
+            set_rm(c, size, v);
         }
-        break;
+    } break;
     case 0xC8:
         enter(c);
         break;
@@ -562,6 +613,13 @@ void execute_base(context& c, u32 op) {
     case 0xD4:
     case 0xD5:
         decimal_adjust(c, op);
+        break;
+    case 0xD6: // SALC, the 8086's: AL from CF
+        if (s.kind != model::i8086) {
+            invalid(c);
+            break;
+        }
+        set_reg(s, eax, 1, (s.flags & carry) != 0 ? 0xFF : 0);
         break;
     case 0xD7:
         set_reg(s, eax, 1,

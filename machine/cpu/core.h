@@ -27,6 +27,10 @@ struct context {
     u32 mod, reg, rm; // the ModRM byte's fields
     u32 ea;           // the memory operand's offset
     u32 ea_seg;       // and its segment
+    // What a fault leaves as the instruction had made it, as the processor
+    // does, rather than as it was before the instruction.
+    bool keep_sp = false;
+    bool keep_flags = false;
 };
 
 inline bool at_least(const state& s, model k) {
@@ -74,9 +78,11 @@ inline void set_reg(state& s, u32 r, u32 size, u32 v) {
 
 // On the 80286 and 80386 an access must lie wholly within the 64 KiB of its
 // segment; the older processors wrap around within the segment instead.
+// The 80286 in real mode reports every such access with INT 0Dh; the 80386
+// reports one through SS as a stack fault, INT 0Ch.
 inline bool in_limit(context& c, u32 sg, u32 off, u32 size) {
     if (c.s.kind >= model::i286 && off > 0x10000U - size) {
-        raise(c, sg == ss ? 12 : 13);
+        raise(c, sg == ss && c.s.kind == model::i386 ? 12 : 13);
         return false;
     }
     return true;
@@ -123,6 +129,15 @@ inline u8 fetch8(context& c) {
 }
 
 u32 fetch(context& c, u32 size);
+
+// The offset of the part after `size` bytes of a memory operand read in two
+// parts (a far pointer's segment, BOUND's upper bound): the 80286 adds
+// within the 64 KiB of the segment, so that an operand at FFFEh takes its
+// second word from offset 0; the 80386 checks the operand whole.
+inline u32 second_part(const context& c, u32 size) {
+    u32 off = c.ea + size;
+    return c.s.kind == model::i286 ? off & 0xFFFF : off;
+}
 
 // The segment of a data operand: the override, else DS.
 inline u32 data_seg(const context& c) {

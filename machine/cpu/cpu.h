@@ -38,6 +38,10 @@ struct state {
     u32 flags;  // EFLAGS as PUSHF(D) would store it on this model
     model kind;
     bool halted; // a HLT was carried out; `step` does nothing more
+    // The offset of the last memory operand a ModRM byte gave: the 8086
+    // keeps it in an internal register, which LEA, LES and LDS on a
+    // register operand use in its place.
+    u32 last_ea;
 };
 
 // 1 MiB of address space; linear addresses wrap at 1 MiB, as with the A20

@@ -20,6 +20,7 @@ void copy(state& to, const state& from) {
     to.flags = from.flags;
     to.kind = from.kind;
     to.halted = from.halted;
+    to.last_ea = from.last_ea;
 }
 
 } // namespace
@@ -32,6 +33,7 @@ void reset(state& s, model kind) {
         sg = 0;
     }
     s.halted = false;
+    s.last_ea = 0;
     s.kind = kind;
     s.seg[cs] = 0xF000;
     s.ip = 0xFFF0;
@@ -100,6 +102,7 @@ void decode_modrm(context& c) {
     }
     c.ea = off;
     c.ea_seg = c.override >= 0 ? u32(c.override) : sg;
+    s.last_ea = off;
 }
 
 void jump(context& c, u32 target) {
@@ -210,6 +213,8 @@ bool prefix(context& c, u32 op) {
         return i386;
     case 0xF0:
         return true;
+    case 0xF1: // the 8086 takes it as LOCK
+        return c.s.kind == model::i8086;
     case 0xF2:
     case 0xF3:
         c.rep = op;
@@ -247,7 +252,15 @@ bool step(state& s, memory& m) {
     }
     if (c.fault != no_fault) {
         u32 next = s.ip;
+        u32 sp = s.r[esp];
+        u32 flags = s.flags;
         copy(s, before);
+        if (c.keep_sp) {
+            s.r[esp] = sp;
+        }
+        if (c.keep_flags) {
+            s.flags = flags;
+        }
         take_interrupt(c, u32(c.fault), c.after ? next : before.ip);
     } else if ((before.flags & trap) != 0 && !c.no_trap) {
         take_interrupt(c, 1, s.ip);

@@ -298,15 +298,21 @@ TEST_P(opcodes, invalid_where_the_model_lacks_them) {
 INSTANTIATE_TEST_SUITE_P(
     models, opcodes,
     ::testing::Values(
-        opcode_case{model::i8086, {0x0F, 0xB6, 0xC0}, true}, // no 0F page (nor POP CS)
-        opcode_case{model::i80186, {0x0F, 0xB6, 0xC0}, true},
-        opcode_case{model::i286, {0x0F, 0xB6, 0xC0}, true}, // MOVZX is the 80386's
+        opcode_case{model::i8086, {0x8F, 0xC8}, false},       // POP AX, reg 1
+        opcode_case{model::i80186, {0x0F, 0xB6, 0xC0}, true}, // no 0F page
+        opcode_case{model::i286, {0x0F, 0xB6, 0xC0}, true},   // MOVZX is the 80386's
         opcode_case{model::i386, {0x0F, 0xB6, 0xC0}, false},
-        opcode_case{model::i8086, {0x60}, true}, // PUSHA is the 80186's
+        opcode_case{model::i8086, {0x60, 0x00}, false}, // JO on the 8086
+        opcode_case{model::i80186, {0x63, 0xC0}, true}, // ARPL
         opcode_case{model::i80186, {0x60}, false},
-        opcode_case{model::i8086, {0xC1, 0xE0, 0x02}, true}, // SHL r/m, imm8
+        opcode_case{model::i8086, {0xC1}, false}, // RET on the 8086
         opcode_case{model::i80186, {0xC1, 0xE0, 0x02}, false},
-        opcode_case{model::i8086, {0x6A, 0x01}, true},               // PUSH imm8
+        opcode_case{model::i8086, {0xFF, 0xF8}, false},              // FF /7: PUSH
+        opcode_case{model::i80186, {0xFF, 0xF8}, true},              // but not here
+        opcode_case{model::i80186, {0xD6}, true},                    // SALC is the 8086's
+        opcode_case{model::i80186, {0x8F, 0xC8}, true},              // POP needs reg 0
+        opcode_case{model::i286, {0xC6, 0xC8, 0x01}, true},          // MOV imm likewise
+        opcode_case{model::i80186, {0xF1, 0x90}, true},              // F1 is no prefix here
         opcode_case{model::i80186, {0x66, 0x40}, true},              // 66 is no prefix before 80386
         opcode_case{model::i286, {0x64, 0x40}, true},                // nor 64
         opcode_case{model::i286, {0x63, 0xC0}, true},                // ARPL: protected mode only
@@ -322,6 +328,377 @@ INSTANTIATE_TEST_SUITE_P(
         opcode_case{model::i386, {0x8D, 0xC0}, true},                // LEA of a register
         opcode_case{model::i386, {0x26, 0x66, 0xFF, 0xD8}, true},    // CALL far to a register
         opcode_case{model::i386, {0x0F, 0xBA, 0xE0, 0x01}, false})); // BT AX, 1
+
+// The 8086 has no invalid-opcode exception: the bytes the later models
+// refuse run as something. Cases captured from a real 8086 (registers AX BX
+// CX DX CS SS DS ES SP BP SI DI IP FLAGS, and the bytes of memory at linear
+// addresses, before and after), FLAGS compared less the bits undefined for
+// the instruction.
+struct chip_case {
+    u16 before[14];
+    std::vector<std::pair<u32, u8>> ram;
+    u16 after[14];
+    std::vector<std::pair<u32, u8>> ram_after;
+    u16 flags_mask;
+};
+
+class real_8086 : public machine_fixture, public ::testing::WithParamInterface<chip_case> {};
+
+TEST_P(real_8086, runs_as_the_chip) {
+    const chip_case& t = GetParam();
+    load(model::i8086, {});
+    std::memset(m->bytes, 0, sizeof m->bytes);
+    const u8 order[4] = {eax, ebx, ecx, edx};
+    for (u32 i = 0; i < 4; ++i)
+        s.r[order[i]] = t.before[i];
+    const u8 segs[4] = {cs, ss, ds, es};
+    for (u32 i = 0; i < 4; ++i)
+        s.seg[segs[i]] = t.before[4 + i];
+    const u8 rest[4] = {esp, ebp, esi, edi};
+    for (u32 i = 0; i < 4; ++i)
+        s.r[rest[i]] = t.before[8 + i];
+    s.ip = t.before[12];
+    s.flags = t.before[13];
+    for (auto [a, v] : t.ram)
+        m->bytes[a] = v;
+    step(s, *m);
+    const u32 got[14] = {s.r[eax],  s.r[ebx], s.r[ecx], s.r[edx], s.seg[cs], s.seg[ss], s.seg[ds],
+                         s.seg[es], s.r[esp], s.r[ebp], s.r[esi], s.r[edi],  s.ip,      s.flags};
+    for (u32 i = 0; i < 13; ++i)
+        EXPECT_EQ(got[i], t.after[i]) << "register " << i;
+    EXPECT_EQ(got[13] & t.flags_mask, u32(t.after[13] & t.flags_mask)) << std::hex << got[13];
+    for (auto [a, v] : t.ram_after)
+        EXPECT_EQ(m->bytes[a], v) << std::hex << "at " << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    aliases_and_undocumented, real_8086,
+    ::testing::Values(
+        // jo 0004h (60 #4)
+        chip_case{
+            {0x4ADC, 0xFD0D, 0xE08A, 0xEA13, 0xAFA7, 0x7EB1, 0x0C23, 0x78FE, 0xF416, 0xB794, 0x2AB4,
+             0x5EAA, 0xF47B, 0xF852},
+            {{0xBEEEB, 0x60}, {0xBEEEC, 0x02}, {0xBEEED, 0x90}, {0xBEEEE, 0x90}, {0xBEEEF, 0x90}},
+            {0x4ADC, 0xFD0D, 0xE08A, 0xEA13, 0xAFA7, 0x7EB1, 0x0C23, 0x78FE, 0xF416, 0xB794, 0x2AB4,
+             0x5EAA, 0xF47F, 0xF852},
+            {{0xBEEEB, 0x60}, {0xBEEEC, 0x02}, {0xBEEED, 0x90}, {0xBEEEE, 0x90}, {0xBEEEF, 0x90}},
+            0xFFFF},
+        // jnle 0057h (6F #15)
+        chip_case{
+            {0xAF1F, 0x82F3, 0xF8A4, 0xD116, 0x61C9, 0x6DB9, 0x5D1D, 0x92E1, 0xDA94, 0x7C14, 0x1E52,
+             0x82FF, 0xDA05, 0xF402},
+            {{0x6F695, 0x6F}, {0x6F696, 0x55}, {0x6F697, 0x90}, {0x6F698, 0x90}, {0x6F699, 0x90}},
+            {0xAF1F, 0x82F3, 0xF8A4, 0xD116, 0x61C9, 0x6DB9, 0x5D1D, 0x92E1, 0xDA94, 0x7C14, 0x1E52,
+             0x82FF, 0xDA5C, 0xF402},
+            {{0x6F695, 0x6F}, {0x6F696, 0x55}, {0x6F697, 0x90}, {0x6F698, 0x90}, {0x6F699, 0x90}},
+            0xFFFF},
+        // retn F671h (C0 #0)
+        chip_case{{0xDE4B, 0x147C, 0xA574, 0x0000, 0xC836, 0x4479, 0x85F6, 0xEECC, 0xD3B7, 0x0000,
+                   0xBE49, 0x24CD, 0x378D, 0xFCC6},
+                  {{0xCBAED, 0xC0},
+                   {0xCBAEE, 0x71},
+                   {0xCBAEF, 0xF6},
+                   {0xCBAF0, 0x90},
+                   {0xCBAF1, 0x90},
+                   {0x51B47, 0x21},
+                   {0x51B48, 0x87}},
+                  {0xDE4B, 0x147C, 0xA574, 0x0000, 0xC836, 0x4479, 0x85F6, 0xEECC, 0xCA2A, 0x0000,
+                   0xBE49, 0x24CD, 0x8721, 0xFCC6},
+                  {{0xCBAED, 0xC0},
+                   {0xCBAEE, 0x71},
+                   {0xCBAEF, 0xF6},
+                   {0xCBAF0, 0x90},
+                   {0xCBAF1, 0x90},
+                   {0x51B47, 0x21},
+                   {0x51B48, 0x87}},
+                  0xFFFF},
+        // retn (C1 #0)
+        chip_case{{0xFC0E, 0xDFFA, 0x9EB4, 0x675F, 0xC2D0, 0x9B09, 0x47C7, 0x7315, 0x32D6, 0xED11,
+                   0x77BE, 0xDBFE, 0x4815, 0xF847},
+                  {{0xC7515, 0xC1},
+                   {0xC7516, 0x90},
+                   {0xC7517, 0x90},
+                   {0xC7518, 0x90},
+                   {0xC7519, 0x90},
+                   {0x9E366, 0x97},
+                   {0x9E367, 0x5A}},
+                  {0xFC0E, 0xDFFA, 0x9EB4, 0x675F, 0xC2D0, 0x9B09, 0x47C7, 0x7315, 0x32D8, 0xED11,
+                   0x77BE, 0xDBFE, 0x5A97, 0xF847},
+                  {{0xC7515, 0xC1},
+                   {0xC7516, 0x90},
+                   {0xC7517, 0x90},
+                   {0xC7518, 0x90},
+                   {0xC7519, 0x90},
+                   {0x9E366, 0x97},
+                   {0x9E367, 0x5A}},
+                  0xFFFF},
+        // retf E4FCh (C8 #1)
+        chip_case{{0xA0FA, 0x8DC6, 0xE2EA, 0x3DA7, 0xF2B3, 0x49A7, 0x6E3E, 0x7AB6, 0x2A45, 0xB916,
+                   0x2C52, 0x272B, 0x2E45, 0xF443},
+                  {{0xF5975, 0xC8},
+                   {0xF5976, 0xFC},
+                   {0xF5977, 0xE4},
+                   {0xF5978, 0x90},
+                   {0xF5979, 0x90},
+                   {0x4C4B5, 0x91},
+                   {0x4C4B6, 0x5C},
+                   {0x4C4B7, 0x02},
+                   {0x4C4B8, 0x0F}},
+                  {0xA0FA, 0x8DC6, 0xE2EA, 0x3DA7, 0x0F02, 0x49A7, 0x6E3E, 0x7AB6, 0x0F45, 0xB916,
+                   0x2C52, 0x272B, 0x5C91, 0xF443},
+                  {{0xF5975, 0xC8},
+                   {0xF5976, 0xFC},
+                   {0xF5977, 0xE4},
+                   {0xF5978, 0x90},
+                   {0xF5979, 0x90},
+                   {0x4C4B5, 0x91},
+                   {0x4C4B6, 0x5C},
+                   {0x4C4B7, 0x02},
+                   {0x4C4B8, 0x0F}},
+                  0xFFFF},
+        // retf (C9 #0)
+        chip_case{{0xBF8A, 0x6F9C, 0x286E, 0x8E64, 0xE0EE, 0x8E2C, 0x77E9, 0x12F4, 0xE4B5, 0x694C,
+                   0x05D6, 0x9D1C, 0x1811, 0xF8D7},
+                  {{0xE26F1, 0xC9},
+                   {0xE26F2, 0x90},
+                   {0xE26F3, 0x90},
+                   {0xE26F4, 0x90},
+                   {0xE26F5, 0x90},
+                   {0x9C775, 0xD3},
+                   {0x9C776, 0x84},
+                   {0x9C777, 0x73},
+                   {0x9C778, 0x3F}},
+                  {0xBF8A, 0x6F9C, 0x286E, 0x8E64, 0x3F73, 0x8E2C, 0x77E9, 0x12F4, 0xE4B9, 0x694C,
+                   0x05D6, 0x9D1C, 0x84D3, 0xF8D7},
+                  {{0xE26F1, 0xC9},
+                   {0xE26F2, 0x90},
+                   {0xE26F3, 0x90},
+                   {0xE26F4, 0x90},
+                   {0xE26F5, 0x90},
+                   {0x9C775, 0xD3},
+                   {0x9C776, 0x84},
+                   {0x9C777, 0x73},
+                   {0x9C778, 0x3F}},
+                  0xFFFF},
+        // salc (D6 #0)
+        chip_case{
+            {0x8147, 0xE9A4, 0xCF26, 0x0CCF, 0x6ACC, 0x374E, 0x1734, 0x4784, 0xC55E, 0xBA16, 0xF6FD,
+             0x331B, 0x715D, 0xF097},
+            {{0x71E1D, 0x2E}, {0x71E1E, 0xD6}, {0x71E1F, 0x90}, {0x71E20, 0x90}, {0x71E21, 0x90}},
+            {0x81FF, 0xE9A4, 0xCF26, 0x0CCF, 0x6ACC, 0x374E, 0x1734, 0x4784, 0xC55E, 0xBA16, 0xF6FD,
+             0x331B, 0x715F, 0xF097},
+            {{0x71E1D, 0x2E}, {0x71E1E, 0xD6}, {0x71E1F, 0x90}, {0x71E20, 0x90}, {0x71E21, 0x90}},
+            0xFFFF},
+        // salc (D6 #2)
+        chip_case{
+            {0x35BB, 0x43B4, 0x51DC, 0x078F, 0x8DE1, 0x464E, 0xF93D, 0x1250, 0xCF46, 0x9749, 0xB2AF,
+             0x0000, 0x212D, 0xFC16},
+            {{0x8FF3D, 0xD6}, {0x8FF3E, 0x90}, {0x8FF3F, 0x90}, {0x8FF40, 0x90}, {0x8FF41, 0x90}},
+            {0x3500, 0x43B4, 0x51DC, 0x078F, 0x8DE1, 0x464E, 0xF93D, 0x1250, 0xCF46, 0x9749, 0xB2AF,
+             0x0000, 0x212E, 0xFC16},
+            {{0x8FF3D, 0xD6}, {0x8FF3E, 0x90}, {0x8FF3F, 0x90}, {0x8FF40, 0x90}, {0x8FF41, 0x90}},
+            0xFFFF},
+        // setmo dh (D0.6 #8)
+        chip_case{
+            {0x285A, 0x9375, 0x772A, 0x0590, 0xD533, 0x5392, 0xF8D8, 0x27BE, 0x0CCC, 0xD494, 0x0000,
+             0x8150, 0xD28D, 0xF0D6},
+            {{0xE25BD, 0xD0}, {0xE25BE, 0xF6}, {0xE25BF, 0x90}, {0xE25C0, 0x90}, {0xE25C1, 0x90}},
+            {0x285A, 0x9375, 0x772A, 0xFF90, 0xD533, 0x5392, 0xF8D8, 0x27BE, 0x0CCC, 0xD494, 0x0000,
+             0x8150, 0xD28F, 0xF086},
+            {{0xE25BD, 0xD0}, {0xE25BE, 0xF6}, {0xE25BF, 0x90}, {0xE25C0, 0x90}, {0xE25C1, 0x90}},
+            0xF72A},
+        // setmo dx (D1.6 #7)
+        chip_case{
+            {0x51B7, 0xF093, 0x0028, 0xF6DE, 0x9B3F, 0xEDD2, 0x2381, 0x4B93, 0xC180, 0x6223, 0xF2CE,
+             0x067C, 0xBCCF, 0xF017},
+            {{0xA70BF, 0x36}, {0xA70C0, 0xD1}, {0xA70C1, 0xF2}, {0xA70C2, 0x90}, {0xA70C3, 0x90}},
+            {0x51B7, 0xF093, 0x0028, 0xFFFF, 0x9B3F, 0xEDD2, 0x2381, 0x4B93, 0xC180, 0x6223, 0xF2CE,
+             0x067C, 0xBCD2, 0xF086},
+            {{0xA70BF, 0x36}, {0xA70C0, 0xD1}, {0xA70C1, 0xF2}, {0xA70C2, 0x90}, {0xA70C3, 0x90}},
+            0xF72A},
+        // setmoc bl, cl (D2.6 #8)
+        chip_case{
+            {0x21E5, 0x93AA, 0xBB08, 0x617D, 0xE030, 0x0739, 0x03B4, 0x2E33, 0x4D2A, 0x59B9, 0x98CD,
+             0x7D7A, 0x783B, 0xF017},
+            {{0xE7B3B, 0xD2}, {0xE7B3C, 0xF3}, {0xE7B3D, 0x90}, {0xE7B3E, 0x90}, {0xE7B3F, 0x90}},
+            {0x21E5, 0x93FF, 0xBB08, 0x617D, 0xE030, 0x0739, 0x03B4, 0x2E33, 0x4D2A, 0x59B9, 0x98CD,
+             0x7D7A, 0x783D, 0xF086},
+            {{0xE7B3B, 0xD2}, {0xE7B3C, 0xF3}, {0xE7B3D, 0x90}, {0xE7B3E, 0x90}, {0xE7B3F, 0x90}},
+            0xF72A},
+        // setmoc di, cl (D3.6 #27)
+        chip_case{
+            {0x43B4, 0x9395, 0xA800, 0xACDC, 0xDAB1, 0x130E, 0xF44B, 0xAC72, 0xCD5F, 0xB9FA, 0x05D6,
+             0x9C6F, 0xA275, 0xF496},
+            {{0xE4D85, 0xD3}, {0xE4D86, 0xF7}, {0xE4D87, 0x90}, {0xE4D88, 0x90}, {0xE4D89, 0x90}},
+            {0x43B4, 0x9395, 0xA800, 0xACDC, 0xDAB1, 0x130E, 0xF44B, 0xAC72, 0xCD5F, 0xB9FA, 0x05D6,
+             0x9C6F, 0xA277, 0xF496},
+            {{0xE4D85, 0xD3}, {0xE4D86, 0xF7}, {0xE4D87, 0x90}, {0xE4D88, 0x90}, {0xE4D89, 0x90}},
+            0xF72A},
+        // mov cl, 41h (C6 #38)
+        chip_case{
+            {0x1532, 0x5540, 0xB442, 0xE0E1, 0x8994, 0x3248, 0x5A59, 0xDFCB, 0x88A6, 0x6AE4, 0x6D7C,
+             0x7A8B, 0x9AA7, 0xF012},
+            {{0x933E7, 0xC6}, {0x933E8, 0xD1}, {0x933E9, 0x41}, {0x933EA, 0x90}, {0x933EB, 0x90}},
+            {0x1532, 0x5540, 0xB441, 0xE0E1, 0x8994, 0x3248, 0x5A59, 0xDFCB, 0x88A6, 0x6AE4, 0x6D7C,
+             0x7A8B, 0x9AAA, 0xF012},
+            {{0x933E7, 0xC6}, {0x933E8, 0xD1}, {0x933E9, 0x41}, {0x933EA, 0x90}, {0x933EB, 0x90}},
+            0xFFFF},
+        // mov dx, D36Bh (C7 #69)
+        chip_case{
+            {0x3503, 0x09B9, 0xFD10, 0x3243, 0x8004, 0x9284, 0xA3FF, 0xCED7, 0x22CC, 0x91A6, 0x5B17,
+             0x40A1, 0x6E8F, 0xF0D6},
+            {{0x86ECF, 0xC7}, {0x86ED0, 0xEA}, {0x86ED1, 0x6B}, {0x86ED2, 0xD3}, {0x86ED3, 0x90}},
+            {0x3503, 0x09B9, 0xFD10, 0xD36B, 0x8004, 0x9284, 0xA3FF, 0xCED7, 0x22CC, 0x91A6, 0x5B17,
+             0x40A1, 0x6E93, 0xF0D6},
+            {{0x86ECF, 0xC7}, {0x86ED0, 0xEA}, {0x86ED1, 0x6B}, {0x86ED2, 0xD3}, {0x86ED3, 0x90}},
+            0xFFFF},
+        // pop ax (8F #18)
+        chip_case{{0x28C5, 0x697A, 0x979C, 0xB29B, 0xFC0A, 0x8266, 0x1949, 0xD23F, 0x88FE, 0x8051,
+                   0xAB0B, 0xE9C8, 0xD3FF, 0xF8D2},
+                  {{0x0949F, 0x8F},
+                   {0x094A0, 0xD8},
+                   {0x094A1, 0x90},
+                   {0x094A2, 0x90},
+                   {0x094A3, 0x90},
+                   {0x8AF5E, 0x55},
+                   {0x8AF5F, 0x26}},
+                  {0x2655, 0x697A, 0x979C, 0xB29B, 0xFC0A, 0x8266, 0x1949, 0xD23F, 0x8900, 0x8051,
+                   0xAB0B, 0xE9C8, 0xD401, 0xF8D2},
+                  {{0x0949F, 0x8F},
+                   {0x094A0, 0xD8},
+                   {0x094A1, 0x90},
+                   {0x094A2, 0x90},
+                   {0x094A3, 0x90},
+                   {0x8AF5E, 0x55},
+                   {0x8AF5F, 0x26}},
+                  0xFFFF},
+        // push si (FF.7 #2)
+        chip_case{
+            {0xB83E, 0x5B65, 0x24C0, 0x4CFE, 0x87B3, 0x9267, 0xBBAB, 0x1730, 0x11DA, 0x384F, 0x01A3,
+             0x5CD2, 0x3F2B, 0xFC52},
+            {{0x8BA5B, 0xFF}, {0x8BA5C, 0xFE}, {0x8BA5D, 0x90}, {0x8BA5E, 0x90}, {0x8BA5F, 0x90}},
+            {0xB83E, 0x5B65, 0x24C0, 0x4CFE, 0x87B3, 0x9267, 0xBBAB, 0x1730, 0x11D8, 0x384F, 0x01A3,
+             0x5CD2, 0x3F2D, 0xFC52},
+            {{0x8BA5B, 0xFF},
+             {0x8BA5C, 0xFE},
+             {0x8BA5D, 0x90},
+             {0x8BA5E, 0x90},
+             {0x8BA5F, 0x90},
+             {0x93848, 0xA3},
+             {0x93849, 0x01}},
+            0xFFFF},
+        // idiv byte [ds:di] (F6.7 #899)
+        chip_case{{0x1094, 0x5A51, 0x1864, 0xAFEF, 0x956F, 0xE245, 0xDC9B, 0x138A, 0xE26F, 0xBB73,
+                   0x1606, 0x9EC1, 0xD1CD, 0xF086},
+                  {{0xA28BD, 0xF3},
+                   {0xA28BE, 0xF6},
+                   {0xA28BF, 0x3D},
+                   {0xA28C0, 0x90},
+                   {0xA28C1, 0x90},
+                   {0xE6871, 0x2D}},
+                  {0x0EA2, 0x5A51, 0x1864, 0xAFEF, 0x956F, 0xE245, 0xDC9B, 0x138A, 0xE26F, 0xBB73,
+                   0x1606, 0x9EC1, 0xD1D0, 0xF086},
+                  {{0xA28BD, 0xF3},
+                   {0xA28BE, 0xF6},
+                   {0xA28BF, 0x3D},
+                   {0xA28C0, 0x90},
+                   {0xA28C1, 0x90},
+                   {0xE6871, 0x2D}},
+                  0xF72A},
+        // idiv ax (F7.7 #634)
+        chip_case{
+            {0x330D, 0x946D, 0x3852, 0x16E0, 0xAEA1, 0x552C, 0x0FAA, 0xA6FF, 0xCB1A, 0x8E2B, 0x1875,
+             0x37E9, 0x1139, 0xF053},
+            {{0xAFB49, 0xF2}, {0xAFB4A, 0xF7}, {0xAFB4B, 0xF8}, {0xAFB4C, 0x90}, {0xAFB4D, 0x90}},
+            {0x8D4A, 0x946D, 0x3852, 0x1DCF, 0xAEA1, 0x552C, 0x0FAA, 0xA6FF, 0xCB1A, 0x8E2B, 0x1875,
+             0x37E9, 0x113C, 0xF082},
+            {{0xAFB49, 0xF2}, {0xAFB4A, 0xF7}, {0xAFB4B, 0xF8}, {0xAFB4C, 0x90}, {0xAFB4D, 0x90}},
+            0xF72A},
+        // idiv bp (F7.7 #109)
+        chip_case{
+            {0x4D29, 0x88D7, 0x0584, 0x0000, 0x0A1F, 0x5E64, 0x754A, 0x55D7, 0x2048, 0xB30A, 0x19D5,
+             0x99FA, 0x578F, 0xF8C3},
+            {{0x0F97F, 0xF7}, {0x0F980, 0xFD}, {0x0F981, 0x90}, {0x0F982, 0x90}, {0x0F983, 0x90}},
+            {0xFFFF, 0x88D7, 0x0584, 0x0033, 0x0A1F, 0x5E64, 0x754A, 0x55D7, 0x2048, 0xB30A, 0x19D5,
+             0x99FA, 0x5791, 0xF006},
+            {{0x0F97F, 0xF7}, {0x0F980, 0xFD}, {0x0F981, 0x90}, {0x0F982, 0x90}, {0x0F983, 0x90}},
+            0xF72A}));
+
+// POP CS (0F): the 8086 pops CS and runs on at the same IP in the new
+// segment; the 80186 and later have no such instruction.
+TEST_F(machine_fixture, pop_cs_only_on_the_8086) {
+    for (model k : {model::i8086, model::i80186}) {
+        load(k, {0x0F});
+        poke(stack_seg, stack_top, 0x4000, 2);
+        step(s, *m);
+        if (k == model::i8086) {
+            EXPECT_EQ(s.seg[cs], 0x4000u);
+            EXPECT_EQ(s.ip, code_ip + 1);
+            EXPECT_EQ(s.r[esp], stack_top + 2);
+        } else {
+            expect_vector(6, code_ip);
+        }
+    }
+}
+
+// The 8086 on a register where the instruction wants memory: LEA gives,
+// and LES and LDS load from, the offset of the last memory operand, which
+// MOV AX, [BX+10h] leaves at 0030h, in DS. The 80186 refuses them.
+TEST_F(machine_fixture, the_8086_forms_that_want_memory) {
+    struct {
+        model kind;
+        u8 op, modrm;
+        u32 ax, bx, es, ds;
+    } cases[] = {
+        {model::i8086, 0x8D, 0xD8, 0x1234, 0x0030, 0x4000, data_seg}, // LEA BX, AX
+        {model::i8086, 0xC4, 0xC0, 0x1234, 0x0020, 0x5678, data_seg}, // LES AX, AX
+        {model::i8086, 0xC5, 0xD8, 0x1234, 0x1234, 0x4000, 0x5678},   // LDS BX, AX
+        {model::i80186, 0x8D, 0xD8, 0, 0, 0, 0},
+    };
+    for (auto& t : cases) {
+        load(t.kind, {0x8B, 0x47, 0x10, t.op, t.modrm});
+        s.r[ebx] = 0x20;
+        s.seg[es] = 0x4000; // not the segment the pointer is read from
+        poke(data_seg, 0x30, 0x1234, 2);
+        poke(data_seg, 0x32, 0x5678, 2);
+        run(2);
+        if (t.kind != model::i8086) {
+            expect_vector(6, code_ip + 3);
+            continue;
+        }
+        EXPECT_EQ(s.r[eax], t.ax);
+        EXPECT_EQ(s.r[ebx], t.bx);
+        EXPECT_EQ(s.seg[es], t.es);
+        EXPECT_EQ(s.seg[ds], t.ds);
+        EXPECT_EQ(s.ip, code_ip + 5);
+    }
+}
+
+// A REP prefix sets the 8086's sign latch: the product comes out negated,
+// with CF and OF as for the negated product. Not on the 80186.
+TEST_F(machine_fixture, rep_before_multiply_on_the_8086) {
+    struct {
+        model kind;
+        std::vector<u8> code;
+        u32 ax, bx, ax_out, dx_out, cf_of;
+    } cases[] = {
+        {model::i8086, {0xF6, 0xE3}, 3, 5, 0x000F, 0, 0},                // MUL BL
+        {model::i8086, {0xF3, 0xF6, 0xE3}, 3, 5, 0xFFF1, 0, C | O},      // REP MUL BL
+        {model::i8086, {0xF3, 0xF6, 0xEB}, 3, 0xFB, 0x000F, 0, 0},       // REP IMUL BL, -5
+        {model::i8086, {0xF2, 0xF7, 0xE3}, 2, 3, 0xFFFA, 0xFFFF, C | O}, // REPNE MUL BX
+        {model::i80186, {0xF3, 0xF6, 0xE3}, 3, 5, 0x000F, 0, 0},
+    };
+    for (auto& t : cases) {
+        load(t.kind, t.code);
+        s.r[eax] = t.ax;
+        s.r[ebx] = t.bx;
+        step(s, *m);
+        u32 i = u32(&t - cases);
+        EXPECT_EQ(s.r[eax], t.ax_out) << "case " << i;
+        EXPECT_EQ(s.r[edx], t.dx_out) << "case " << i;
+        EXPECT_EQ(s.flags & (C | O), t.cf_of) << "case " << i;
+    }
+}
 
 // LMSW that would set PE: the machine has no protected mode.
 TEST_F(machine_fixture, lmsw_setting_protection_is_invalid) {
@@ -377,8 +754,8 @@ TEST_F(machine_fixture, idiv_most_negative_quotient) {
 }
 
 // A word at offset FFFF: the 8086 takes its high byte from offset 0 of the
-// segment; the 80286 and 80386 fault with 0Dh (0Ch through SS) and push the
-// IP of the instruction.
+// segment; the 80286 and 80386 fault with 0Dh (the 80386 0Ch through SS)
+// and push the IP of the instruction.
 TEST_F(machine_fixture, word_at_segment_end) {
     load(model::i8086, {0xA1, 0xFF, 0xFF}); // MOV AX, [FFFF]
     at(data_seg, 0xFFFF) = 0x34;
@@ -392,20 +769,140 @@ TEST_F(machine_fixture, word_at_segment_end) {
         step(s, *m);
         expect_vector(13, code_ip);
 
+        const u32 stack_fault = k == model::i386 ? 12 : 13;
         load(k, {0x36, 0xA3, 0xFF, 0xFF}); // MOV SS:[FFFF], AX
         step(s, *m);
-        expect_vector(12, code_ip);
+        expect_vector(stack_fault, code_ip);
         EXPECT_EQ(at(stack_seg, 0xFFFF), 0) << "nothing written";
 
         load(k, {0x50}); // PUSH AX with SP = 1
         s.r[esp] = 1;
         step(s, *m);
-        EXPECT_EQ(s.ip, 12u) << name(k);
+        EXPECT_EQ(s.ip, stack_fault) << name(k);
     }
     // A byte at FFFF is within the segment.
     load(model::i386, {0xA0, 0xFF, 0xFF});
     step(s, *m);
     expect_no_fault();
+}
+
+// The 80286 against its manual: a word at offset FFFFh is INT 0Dh through
+// any segment; a far pointer or BOUND's pair at FFFEh takes its second word
+// from offset 0; PUSHA faults before it writes where a word would straddle
+// the segment's end; AAM 0 leaves the flags of a zero result; the length
+// limit comes before an invalid form. (The 80386 takes 0Ch through SS.)
+struct limit_case {
+    model kind;
+    std::vector<u8> code;
+    u32 bx, di, sp;
+    int vector; // -1: none
+    u32 es_out, bp_out;
+};
+
+class limits : public machine_fixture, public ::testing::WithParamInterface<limit_case> {};
+
+TEST_P(limits, of_the_segment) {
+    const limit_case& t = GetParam();
+    load(t.kind, t.code);
+    s.r[ebx] = t.bx;
+    s.r[edi] = t.di;
+    s.r[esi] = 0xFFFF;
+    s.r[esp] = t.sp;
+    s.r[ebp] = 0xE000;
+    poke(data_seg, 0xFFFE, 0xD570, 2);
+    poke(data_seg, 0x0000, 0xF923, 2);
+    step(s, *m);
+    if (t.vector >= 0) {
+        expect_vector(u32(t.vector), code_ip);
+        // Nothing of the instruction written: only the three words of the
+        // interrupt frame.
+        u32 written = 0;
+        for (u32 off = 0; off < 0x10000; ++off)
+            written += ((off - s.r[esp]) & 0xFFFF) >= 6 && at(stack_seg, off) != 0;
+        EXPECT_EQ(written, 0u);
+    } else {
+        expect_no_fault();
+    }
+    EXPECT_EQ(s.seg[es], t.es_out);
+    EXPECT_EQ(s.r[ebp], t.bp_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    models, limits,
+    ::testing::Values(
+        // MOV AX, SS:[SI] with SI = FFFF.
+        limit_case{model::i286, {0x36, 0x8B, 0x04}, 0, 0, stack_top, 13, data_seg, 0xE000},
+        limit_case{model::i386, {0x36, 0x8B, 0x04}, 0, 0, stack_top, 12, data_seg, 0xE000},
+        // POP ES with SP = FFFF.
+        limit_case{model::i286, {0x07}, 0, 0, 0xFFFF, 13, data_seg, 0xE000},
+        // LES BP, [BX+DI] at FFFE: the segment from offset 0.
+        limit_case{model::i286, {0xC4, 0x29}, 0xFFFF, 0xFFFF, stack_top, -1, 0xF923, 0xD570},
+        limit_case{model::i286, {0xC4, 0x29}, 0xFFFF, 0x0000, stack_top, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0xC4, 0x29}, 0xFFFF, 0xFFFE, stack_top, 13, data_seg, 0xE000},
+        limit_case{model::i386, {0xC4, 0x29}, 0xFFFF, 0xFFFF, stack_top, 13, data_seg, 0xE000},
+        // BOUND BP, [BX+DI] at FFFE: D570h <= E000h <= F923h.
+        limit_case{model::i286, {0x62, 0x29}, 0xFFFF, 0xFFFF, stack_top, -1, data_seg, 0xE000},
+        // PUSHA with SP odd below 16: nothing written.
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 7, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 9, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 11, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 13, 13, data_seg, 0xE000},
+        limit_case{model::i286, {0x60}, 0x1111, 0x2222, 15, 13, data_seg, 0xE000},
+        limit_case{model::i386, {0x60}, 0x1111, 0x2222, 15, 13, data_seg, 0xE000},
+        // MOV word [disp16], imm16 with reg 7 behind five prefixes is 11
+        // bytes: too long; behind four it is an invalid form.
+        limit_case{model::i286,
+                   {0x26, 0x26, 0x26, 0x26, 0x26, 0xC7, 0xBE, 0x00, 0x00, 0x34, 0x12},
+                   0,
+                   0,
+                   stack_top,
+                   13,
+                   data_seg,
+                   0xE000},
+        limit_case{model::i286,
+                   {0x26, 0x26, 0x26, 0x26, 0xC7, 0xBE, 0x00, 0x00, 0x34, 0x12},
+                   0,
+                   0,
+                   stack_top,
+                   6,
+                   data_seg,
+                   0xE000}));
+
+// JMP FAR [BX+DI] with the pointer at FFFE on the 80286: the segment from
+// offset 0, no fault.
+TEST_F(machine_fixture, far_jump_through_pointer_at_segment_end) {
+    load(model::i286, {0xFF, 0x29});
+    s.r[ebx] = s.r[edi] = 0xFFFF;
+    poke(data_seg, 0xFFFE, 0xD570, 2);
+    poke(data_seg, 0x0000, 0xF923, 2);
+    step(s, *m);
+    EXPECT_EQ(s.seg[cs], 0xF923u);
+    EXPECT_EQ(s.ip, 0xD570u);
+}
+
+// POP to memory whose write faults: SP stays popped, as the processor
+// leaves it, under the interrupt frame.
+TEST_F(machine_fixture, pop_to_memory_fault_keeps_sp) {
+    for (model k : {model::i286, model::i386}) {
+        load(k, {0x8F, 0x06, 0xFF, 0xFF}); // POP word [FFFF]
+        step(s, *m);
+        expect_vector(13, code_ip);
+        EXPECT_EQ(s.r[esp], stack_top + 2 - 6) << name(k);
+    }
+}
+
+// AAM 0: the divide error comes with SF, ZF and PF as for a zero result.
+TEST_F(machine_fixture, aam_zero_flags) {
+    for (model k : {model::i8086, model::i286, model::i386}) {
+        load(k, {0xD4, 0x00});
+        s.r[eax] = 0x0081;
+        s.flags |= S | C | A | O;
+        step(s, *m);
+        expect_vector(0, k == model::i8086 ? code_ip + 2 : code_ip);
+        // The 8086 clears the other three as well, as a real one does.
+        EXPECT_EQ(stack_word(2) & status, k == model::i8086 ? Z | P : Z | P | C | A | O) << name(k);
+        EXPECT_EQ(s.r[eax], 0x0081u);
+    }
 }
 
 // On the 80386 a 32-bit effective address above FFFF faults likewise.
