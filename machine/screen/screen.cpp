@@ -17,7 +17,8 @@ void blank_row(state& s, u8 row) {
 // One block move: the compiler makes it a single instruction of wasm's
 // bulk memory, and a call of the C library's on the host.
 void scroll_up(state& s) {
-    __builtin_memmove(s.cells, s.cells + row_bytes, (rows - 1U) * row_bytes);
+    constexpr u32 moved = (rows - 1U) * row_bytes;
+    __builtin_memmove(s.cells, s.cells + row_bytes, moved);
     blank_row(s, rows - 1);
 }
 
