@@ -323,4 +323,40 @@ TEST(console_write, shows_the_host_a_tab_as_its_blanks_and_the_bios_teletype_s_b
     EXPECT_EQ(screen_row(0), "!abc    d");
 }
 
+// A service that moves or blanks the whole screen charges the budget a row
+// of work for each row: the loops (counted in SI) that a budget of 100,000
+// makes, each a call and three instructions.
+struct screen_work_case {
+    const char* name;
+    std::string call; // sets AX (and DL) and calls the service
+    unsigned most_calls;
+};
+
+const std::vector<screen_work_case> screen_work_cases = {
+    // Every line feed at the bottom row scrolls.
+    {"teletype_line_feeds", "\xB8\x0A\x0E\xCD\x10", 100000 / (4 + 1 + screen::scroll_work) + 25},
+    {"console_line_feeds", "\xB4\x02\xB2\x0A\xCD\x21", 100000 / (5 + 2 + screen::scroll_work) + 25},
+    {"mode_sets", std::string("\xB8\x03\x00\xCD\x10", 5), 100000 / (4 + screen::scroll_work)},
+};
+
+class screen_work : public testing::TestWithParam<screen_work_case> {};
+
+TEST_P(screen_work, counts_a_row_for_each_row_moved_or_blanked) {
+    const std::string& call = GetParam().call;
+    // l: call; inc si; jmp l
+    const std::string program =
+        call + "\x46\xEB" + std::string(1, static_cast<char>(-static_cast<int>(call.size()) - 3));
+    load(program, dos::device::console);
+    the_machine.cpu.r[cpu::esi] = 0;
+    ASSERT_EQ(dos::run(the_machine, 100000), dos::status::running);
+    const u32 calls = the_machine.cpu.r[cpu::esi] & 0xFFFF;
+    EXPECT_LE(calls, GetParam().most_calls);
+    EXPECT_GE(calls, GetParam().most_calls / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, screen_work, testing::ValuesIn(screen_work_cases),
+                         [](const testing::TestParamInfo<screen_work_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
