@@ -131,24 +131,28 @@ export async function answer(page, answers) {
 // In the page, two frames after the machine came to rest: the drawn screen
 // as a sighted visitor reads it, each cell's character, the colour it is
 // drawn in and the colour of its cell, and the cursor's cell, against the
-// machine's text memory and cursor, in the 16 colours of a PC's text screen.
-// Returns each cell that differs, and the cursor where it does.
+// machine's text memory and cursor, in the 16 colours of a PC's text screen;
+// in forced colours, where the visitor's own colours stand in for them, the
+// characters alone. Returns each cell that differs, and the cursor where it
+// does.
 function drawn_against_memory(characters) {
     const pc = ["000", "00a", "0a0", "0aa", "a00", "a0a", "a50", "aaa", "555", "55f", "5f5", "5ff", "f55", "f5f", "ff5",
                 "fff"].map((rgb) => `rgb(${[...rgb].map((c) => parseInt(c + c, 16)).join(", ")})`);
     const frames = (resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve));
     return new Promise(frames).then(() => {
         const memory = window.boamMachine.cells();
+        const forced = matchMedia("(forced-colors: active)").matches;
         const screen = document.getElementById("screen");
         const wrong = [];
         [...screen.querySelectorAll(":scope > div")].forEach((row, r) => {
             const cells = [...row.children].flatMap((run) => {
                 const style = getComputedStyle(run);
-                return [...run.textContent].map((c) => [c, style.color, style.backgroundColor]);
+                return [...run.textContent].map((c) => (forced ? [c] : [c, style.color, style.backgroundColor]));
             });
             for (let column = 0; column < 80; ++column) {
                 const at = (r * 80 + column) * 2;
                 const want = [characters[memory[at]], pc[memory[at + 1] & 0x0F], pc[(memory[at + 1] >> 4) & 0x07]];
+                want.length = forced ? 1 : 3;
                 if (JSON.stringify(cells[column]) !== JSON.stringify(want)) {
                     wrong.push(`row ${r}, column ${column}: drawn ${JSON.stringify(cells[column])}, ` +
                                `text memory ${JSON.stringify(want)}`);
