@@ -89,24 +89,14 @@ test(`${engine}: Ctrl-Z in the field goes to DOS, and ends the input`, async (t)
 });
 
 // A paste into the field of two lines, as the visitor copied them from
-// elsewhere. Chromium takes it from its clipboard, at Ctrl-V; Firefox is
-// given the paste as its clipboard would give it.
+// elsewhere: the browser's clipboard holds them, and Ctrl-V pastes.
 async function paste(page, text) {
     if (engine === "chromium") {
         await page.puppeteer.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-write",
                                                                                "clipboard-sanitized-write"]);
-        await page.evaluate((text) => navigator.clipboard.writeText(text), text);
-        await with_ctrl(page, "v");
-    } else {
-        await page.evaluate((text) => {
-            const data = new DataTransfer();
-            data.setData("text/plain", text);
-            const event = new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
-            if (document.activeElement.dispatchEvent(event)) {
-                document.execCommand("insertText", false, text); // what the browser does with a paste it keeps
-            }
-        }, text);
     }
+    await page.evaluate((text) => navigator.clipboard.writeText(text), text);
+    await with_ctrl(page, "v");
 }
 
 test(`${engine}: a paste of "40", a line break and "3" answers both questions`, async (t) => {
@@ -150,9 +140,7 @@ test(`${engine}: a drag across the screen selects its text, and Ctrl-C copies it
         await pause(300);
         assert.deepEqual(await page.evaluate(() => window.boamKeptKeys), ["c"], "Ctrl-C kept from the browser");
         assert.match(await page.evaluate(() => getSelection().toString()), /^Enter a number/, "the selection, after copy");
-        if (engine === "chromium") {
-            assert.match((await page.evaluate(() => window.boamCopied)).join(), /^Enter a number/, "what the copy took");
-        }
+        assert.match((await page.evaluate(() => window.boamCopied)).join(), /^Enter a number/, "what the copy took");
         assert.deepEqual(await page.evaluate(echo), { dos: "", field: "" }, "nothing went to DOS");
     } finally {
         await page.close();
