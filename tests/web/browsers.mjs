@@ -177,7 +177,8 @@ async function launch_webkit() {
     const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE };
     const sessions = [];
     return {
-        async open(url) {
+        // `window`: { width, height }, the window's size before the page loads.
+        async open(url, { window } = {}) {
             // A session a page: each a MiniBrowser of its own, as each puppeteer
             // page is a fresh tab.
             // A MiniBrowser that never comes up is given up for a second one.
@@ -195,6 +196,9 @@ async function launch_webkit() {
             }
             sessions.push(driver);
             await guarded("the script timeout", driver.manage().setTimeouts({ script: guard_ms }));
+            if (window) {
+                await guarded("the window's size", driver.manage().window().setRect(window));
+            }
             await guarded(`the page ${url}`, driver.get(url));
             // Keys go to whatever has the focus, the page itself too, as a
             // keyboard's do.
