@@ -2,7 +2,9 @@
 // The DOS text screen drawn from text memory: 80 × 25 cells, each its
 // character in the page's monospace font and its attribute's colours (16 for
 // the character, 8 for the cell), and the blinking cursor. The grid is text,
-// so it is crisp at any zoom; its size follows the screen's box (style.css).
+// so it is crisp at any zoom; its size follows the screen's box (style.css),
+// and its 80 columns stay inside it whatever minimum font size the browser
+// sets.
 import { characters } from "./code_page_437.js";
 
 // `screen`: the element the grid fills; `cursor`: the element that marks the
@@ -89,6 +91,7 @@ function keep_80_columns(screen, row) {
             screen.style.removeProperty("--squeeze");
         }
     };
-    fit();
+    // First measured as the observer starts, after the first layout and
+    // before the first paint.
     new ResizeObserver(fit).observe(screen);
 }
