@@ -167,8 +167,11 @@ function drawn_against_memory(characters) {
         if (drawn.row !== cursor.row || drawn.column !== cursor.column) {
             wrong.push(`the cursor drawn at ${JSON.stringify(drawn)}, in the machine at ${JSON.stringify(cursor)}`);
         }
-        // Its bar, low in the cell, is on top there, not under the cells.
-        const on_top = document.elementFromPoint(mark.left + mark.width / 2, mark.top + mark.height * 0.87);
+        // Its bar, low in the cell, is on top there, not under the cells; the
+        // page scrolled to it, for only what is in view can be hit.
+        document.getElementById("cursor").scrollIntoView({ block: "center" });
+        const bar = document.getElementById("cursor").getBoundingClientRect();
+        const on_top = document.elementFromPoint(bar.left + bar.width / 2, bar.top + bar.height * 0.87);
         if (on_top?.id !== "cursor") {
             wrong.push(`the cursor's bar under ${on_top?.tagName}.${on_top?.className}`);
         }
