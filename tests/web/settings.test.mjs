@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The page in the settings visitors choose, in one browser engine
-// (BROWSER_ENGINE: chromium or firefox): the cursor blinks, and stands still
+// (BROWSER_ENGINE: chromium, firefox or webkit, which runs the blink alone):
+// the cursor blinks, and stands still
 // for a visitor who asks for less motion; in forced colours the cursor is
 // seen and the screen is readable; with a minimum font size set in the
 // browser, on a desktop and on a phone held upright, all 80 columns stay
@@ -73,7 +74,11 @@ test(`${engine}: the cursor blinks, shown then hidden, and again`, async (t) => 
     }
 });
 
-test(`${engine}: for a visitor who asks for less motion the cursor is shown steadily`, async (t) => {
+// The tests of a setting, in the engines where it can be set: WebKit's
+// MiniBrowser has no way to set these from its command line.
+const test_where_settable = engine === "webkit" ? () => {} : test;
+
+test_where_settable(`${engine}: for a visitor who asks for less motion the cursor is shown steadily`, async (t) => {
     const before_load = engine === "chromium"
         ? (page) => page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }])
         : undefined;
@@ -154,7 +159,8 @@ const minimum_fonts = [
 ];
 
 for (const { name, minimum_font_px, viewport } of minimum_fonts) {
-    test(`${engine}: a minimum font size of ${name} keeps all 80 columns inside the screen`, async (t) => {
+    test_where_settable(`${engine}: a minimum font size of ${name} keeps all 80 columns inside the screen`,
+                        async (t) => {
         const browser = await browser_with({ minimum_font_px });
         const page = await at_the_first_question(t, browser, { before_load: (page) => page.setViewport(viewport) });
         try {
