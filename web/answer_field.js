@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The answer field: what a visitor types, pastes or has suggested there goes
-// to DOS as keys, and so do Enter, a Backspace in an empty field and Ctrl
-// with a letter. Keys typed at the page itself, before anything was clicked
-// or after a click on its text, go the same way. Run again starts the
-// program over.
+// to DOS as keys, and so do Enter, a Backspace in an empty field and Ctrl-Z;
+// the browser's own shortcuts stay the browser's. A paste of several lines
+// answers a question with each. Keys typed at the page itself, before
+// anything was clicked or after a click on its text, go the same way. Run
+// again starts the program over.
 import { line_edit } from "./answer_line.js";
 import { ctrl, key } from "./keys.js";
 
@@ -22,17 +23,24 @@ export function take_answers({ field, again, screen, run_again }, send) {
     }
     field.addEventListener("input", take_the_field);
 
-    // Enter ends the line; a Backspace in an empty field and Ctrl with a letter
-    // (Ctrl-Z ends the input) change nothing in the field and go as keys.
-    // True when the key was DOS's.
+    function enter() {
+        send([key.enter]);
+        field.value = sent = "";
+    }
+
+    // Enter ends the line; a Backspace in an empty field and Ctrl-Z (which
+    // ends the input) change nothing in the field and go as keys. Every other
+    // Ctrl or Cmd with a key is the browser's: paste, copy, cut, select all,
+    // find, the address bar, reload, print, tabs. Ctrl-C is copy here, not
+    // DOS's break, and Ctrl-Shift-Z redo. True when the key was DOS's.
     function take_key(event) {
+        const ctrl_alone = event.ctrlKey && !event.shiftKey && !event.altKey && !event.metaKey;
         if (event.key === "Enter") {
-            send([key.enter]);
-            field.value = sent = "";
+            enter();
         } else if (event.key === "Backspace" && field.value === "") {
             send([key.backspace]);
-        } else if (event.ctrlKey && /^[a-z]$/i.test(event.key)) {
-            send([ctrl(event.key)]);
+        } else if (ctrl_alone && event.key.toLowerCase() === "z") {
+            send([ctrl("z")]);
         } else {
             return false;
         }
@@ -42,6 +50,31 @@ export function take_answers({ field, again, screen, run_again }, send) {
         if (take_key(event) && event.key !== "Backspace") {
             event.preventDefault();
         }
+    });
+
+    // A paste of several lines, which a one-line field would join with
+    // spaces into one answer: each line goes as an answer with its Enter, the
+    // last too, for lines copied from elsewhere are whole answers; a break
+    // that ends the paste adds no empty answer. What stood after the
+    // selection stays in the field. A paste of one line is the browser's.
+    field.addEventListener("paste", (event) => {
+        const text = event.clipboardData?.getData("text/plain") ?? "";
+        if (!/[\r\n]/.test(text)) {
+            return;
+        }
+        event.preventDefault();
+        const after = field.value.slice(field.selectionEnd);
+        const lines = (field.value.slice(0, field.selectionStart) + text).split(/\r\n|\r|\n/);
+        if (lines.at(-1) === "") {
+            lines.pop();
+        }
+        for (const line of lines) {
+            field.value = line;
+            take_the_field();
+            enter();
+        }
+        field.value = after;
+        take_the_field();
     });
 
     // A key typed while nothing on the page has the focus (none of its
@@ -74,9 +107,15 @@ export function take_answers({ field, again, screen, run_again }, send) {
     // A tap on the screen brings up the phone's keyboard; a click does the same
     // with a physical one, whose keys then reach DOS through the field. A
     // touch held a moment before it lifts ends with no click: its pointerup
-    // gives the focus all the same.
+    // gives the focus all the same. A drag that selected the screen's text
+    // leaves the focus where it was: the selection stays, for the browser's
+    // copy.
     for (const type of ["pointerup", "click"]) {
-        screen.addEventListener(type, () => field.focus({ preventScroll: true }), true);
+        screen.addEventListener(type, () => {
+            if (screen.ownerDocument.getSelection()?.isCollapsed !== false) {
+                field.focus({ preventScroll: true });
+            }
+        }, true);
     }
 
     // Run again, once BOAM.COM has ended: the program starts over on a cleared

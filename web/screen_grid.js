@@ -2,7 +2,9 @@
 // The DOS text screen drawn from text memory: 80 × 25 cells, each its
 // character in the page's monospace font and its attribute's colours (16 for
 // the character, 8 for the cell), and the blinking cursor. The grid is text,
-// so it is crisp at any zoom; its size follows the screen's box (style.css).
+// so it is crisp at any zoom; its size follows the screen's box (style.css),
+// and its 80 columns stay inside it whatever minimum font size the browser
+// sets.
 import { characters } from "./code_page_437.js";
 
 // `screen`: the element the grid fills; `cursor`: the element that marks the
@@ -18,6 +20,7 @@ export function make_screen_grid(screen, cursor) {
         drawn.push("");
     }
     fit_the_font(screen);
+    keep_80_columns(screen, rows[0]);
 
     function draw_row(row, cells) {
         const element = rows[row];
@@ -66,4 +69,29 @@ function fit_the_font(screen) {
     if (advance > 0) {
         screen.style.setProperty("--advance", advance.toFixed(4));
     }
+}
+
+// The width of 80 characters in a row's font, which a minimum font size set
+// in the browser may have made wider than the screen: the rows are then
+// drawn narrower, to fit (style.css). Measured again whenever the screen's
+// size changes: a zoom, a phone turned, a window made narrower.
+function keep_80_columns(screen, row) {
+    const probe = screen.ownerDocument.createElement("span");
+    probe.textContent = "M".repeat(80);
+    probe.style.setProperty("position", "absolute");
+    probe.style.setProperty("visibility", "hidden");
+    const fit = () => {
+        row.appendChild(probe);
+        const wide = probe.offsetWidth; // as laid out, before the row's own squeeze
+        probe.remove();
+        const squeeze = wide > 0 ? Math.min(1, screen.clientWidth / wide) : 1;
+        if (squeeze < 0.999) {
+            screen.style.setProperty("--squeeze", squeeze.toFixed(4));
+        } else {
+            screen.style.removeProperty("--squeeze");
+        }
+    };
+    // First measured as the observer starts, after the first layout and
+    // before the first paint.
+    new ResizeObserver(fit).observe(screen);
 }

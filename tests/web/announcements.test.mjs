@@ -57,3 +57,33 @@ test("each entry goes once read, and the log tells on after any number of runs",
                  "the last run's is the newest entry");
     assert.equal(log.said.length, 101);
 });
+
+// As the page makes it, with no options: what comes within a moment goes
+// as one entry, and entries come no faster than a screen reader takes
+// them, however fast DOS writes.
+test("the page's log gathers a moment's lines, and its entries keep a screen reader's pace", (t) => {
+    t.mock.timers.enable({ apis: ["setTimeout", "Date"] });
+    const log = fake_log();
+    const at = [];
+    const append = log.append;
+    log.append = (entry) => {
+        at.push(Date.now());
+        append(entry);
+    };
+    const { say } = make_announcements(log);
+    say(["3"]);
+    t.mock.timers.tick(120);
+    say(["This program uses boam and duv to add"]);
+    t.mock.timers.tick(1000);
+    assert.deepEqual(log.said, ["3\nThis program uses boam and duv to add"], "lines 120 ms apart");
+    // A line every 40 ms for two seconds.
+    for (let i = 0; i < 50; ++i) {
+        say([`line ${i}`]);
+        t.mock.timers.tick(40);
+    }
+    t.mock.timers.tick(1000);
+    assert.deepEqual(log.said.slice(1).flatMap((entry) => entry.split("\n")),
+                     Array.from({ length: 50 }, (_, i) => `line ${i}`), "every line told, in order");
+    const gaps = at.slice(1).map((time, i) => time - at[i]);
+    assert.ok(Math.min(...gaps) >= 150, `entries ${gaps.join(", ")} ms apart`);
+});

@@ -55,9 +55,16 @@ export const firefox_quiet_prefs = { "network.captive-portal-service.enabled": f
                                      "app.update.enabled": false,
                                      "datareporting.policy.dataSubmissionEnabled": false };
 
-// With `cpu`, Chromium and every process it starts run on that core alone.
-function chromium_options({ cpu } = {}) {
+// With `cpu`, Chromium and every process it starts run on that core alone;
+// with `minimum_font_px`, its profile sets that minimum font size, as a
+// visitor sets it in the browser's settings.
+function chromium_options({ cpu, minimum_font_px } = {}) {
     const own = browser_folder("chromium");
+    if (minimum_font_px !== undefined) {
+        fs.mkdirSync(path.join(own.profile, "Default"));
+        fs.writeFileSync(path.join(own.profile, "Default", "Preferences"),
+                         JSON.stringify({ webkit: { webprefs: { minimum_font_size: minimum_font_px } } }));
+    }
     let executablePath = env.CHROMIUM ?? on_path("chromium");
     if (cpu !== undefined) {
         const pinned = path.join(own.folder, "chromium-on-one-core");
@@ -68,10 +75,12 @@ function chromium_options({ cpu } = {}) {
              userDataDir: own.profile, env: own.env, folder: own.folder };
 }
 
-function firefox_options() {
+// `prefs`: more of Firefox's preferences, as a visitor sets them.
+function firefox_options({ prefs } = {}) {
     const own = browser_folder("firefox");
     return { browser: "firefox", protocol: "webDriverBiDi", executablePath: env.FIREFOX ?? on_path("firefox-esr"),
-             userDataDir: own.profile, env: own.env, folder: own.folder, extraPrefsFirefox: firefox_quiet_prefs };
+             userDataDir: own.profile, env: own.env, folder: own.folder,
+             extraPrefsFirefox: { ...firefox_quiet_prefs, ...prefs } };
 }
 
 async function launch_puppeteer({ folder, ...options }) {
@@ -168,7 +177,8 @@ async function launch_webkit() {
     const keys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE };
     const sessions = [];
     return {
-        async open(url) {
+        // `window`: { width, height }, the window's size before the page loads.
+        async open(url, { window } = {}) {
             // A session a page: each a MiniBrowser of its own, as each puppeteer
             // page is a fresh tab.
             // A MiniBrowser that never comes up is given up for a second one.
@@ -186,6 +196,9 @@ async function launch_webkit() {
             }
             sessions.push(driver);
             await guarded("the script timeout", driver.manage().setTimeouts({ script: guard_ms }));
+            if (window) {
+                await guarded("the window's size", driver.manage().window().setRect(window));
+            }
             await guarded(`the page ${url}`, driver.get(url));
             // Keys go to whatever has the focus, the page itself too, as a
             // keyboard's do.
@@ -235,13 +248,14 @@ async function launch_webkit() {
     };
 }
 
-// `options`: for Chromium, { cpu }, the one core it runs on.
+// `options`: for Chromium, { cpu, minimum_font_px }, the one core it runs
+// on and the minimum font size; for Firefox, { prefs }.
 export function launch(name, options) {
     switch (name) {
     case "chromium":
         return launch_puppeteer(chromium_options(options));
     case "firefox":
-        return launch_puppeteer(firefox_options());
+        return launch_puppeteer(firefox_options(options));
     case "webkit":
         return launch_webkit();
     default:

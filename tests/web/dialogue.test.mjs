@@ -53,7 +53,8 @@ const forty_and_three = dialogue_rows("40", "3", 42, 3);
 // The first case answers each question only once the log has told it.
 const cases = [
     { name: "40 and 3 typed a key at a time, each once its question is told",
-      answers: [{ asked: first_question }, "40\n", { asked: second_question }, "3\n"] },
+      answers: [{ asked: first_question }, { drawn: "the first question" }, "40\n", { asked: second_question },
+                { drawn: "the second question" }, "3\n"] },
     { name: "40 and 3 each arriving whole, as a paste does", answers: [{ whole: "40" }, "\n", { whole: "3" }, "\n"] },
     { name: "41 replaced by 40 in one event, a Backspace and the 0 for DOS",
       answers: [{ whole: "41" }, { replace: "40" }, "\n", "3\n"] },
@@ -73,6 +74,9 @@ async function told_in_order(page, t) {
     assert.deepEqual(entries, told_dialogue("40", "3", 42, 3));
     const announcements = await told_entries(page);
     assert.equal(announcements.at(-1), end_said, "the end, an announcement of its own");
+    // DOS waits while the bell sounds: what it writes next is told after the bell.
+    const bell = announcements.find((entry) => entry.split("\n").includes("bell"));
+    assert.equal(bell.split("\n").at(-1), "bell", `the bell ends its announcement:\n${announcements.join("\n--\n")}`);
     for (const [i, entry] of announcements.entries()) {
         assert.notEqual(entry, announcements[i - 1], `announcement ${i} is the one before it again`);
     }
@@ -104,7 +108,8 @@ for (const c of cases) {
 const printable = Array.from({ length: 95 }, (_, i) => String.fromCharCode(32 + i)).join("");
 
 test(`${engine}: every printable character typed reaches DOS as that character`, async (t) => {
-    const [rows] = await visit(t, [printable + "\n", "1\n"]);
+    // Each key past the 40th column changes its row there alone.
+    const [rows] = await visit(t, [printable, { drawn: "a long answer's echo" }, "\n1\n"]);
     const want = dialogue_rows(printable, "1", 2, 1);
     const echo = (screen) => screen.slice(3, 5).join("").padEnd(5 + printable.length).slice(5);
     const wrong = [...printable].filter((c, i) => echo(rows)[i] !== c);

@@ -46,6 +46,21 @@ test("with a mouse: the field has the focus from the start, and a key typed at t
     }
 });
 
+// A window too short for the screen and the field: the field takes the
+// focus all the same, and the page opens at its top, its heading and text
+// in view rather than scrolled down to the field.
+test("with a mouse, in a short window: the page opens at its top, the field focused", async (t) => {
+    const page = await open_the_page(t, browsers.webkit, server, { window: { width: 800, height: 320 } });
+    try {
+        const opened = await page.evaluate(() => ({ y: Math.round(scrollY), focused: document.activeElement.id,
+                                                    below: document.getElementById("answer").getBoundingClientRect()
+                                                        .top + scrollY > innerHeight }));
+        assert.deepEqual(opened, { y: 0, focused: "answer", below: true });
+    } finally {
+        await page.close();
+    }
+});
+
 test("on a touch screen: nothing takes the focus unasked", async (t) => {
     const page = await open_the_page(t, browsers.chromium, server, { device: "iPhone 13" });
     try {

@@ -89,7 +89,8 @@ export const second_question = "Enter the number of times to display a message:"
 // { whole } and { replace } arrive in one input event; { wait } is a pause
 // of that many milliseconds; { click } clicks what it names; { asked } waits
 // until the log has told that question once more on this page, as a
-// listener waits to hear a question before answering it.
+// listener waits to hear a question before answering it; { drawn } checks
+// the drawn screen against text memory, cell by cell, once DOS waits.
 export async function answer(page, answers) {
     const names = { "\n": "Enter", "\b": "Backspace", "\x1a": "Ctrl-Z" };
     page.asked ??= {};
@@ -104,6 +105,10 @@ export async function answer(page, answers) {
                 assert.fail(`the log had not told ${JSON.stringify(step.asked)} before its answer was to be ` +
                             `typed; it told:\n${(await told(page)).join("\n")}`);
             }
+            continue;
+        }
+        if (typeof step === "object" && "drawn" in step) {
+            await drawn_as_memory(page, step.drawn);
             continue;
         }
         if (typeof step === "string" || "fast" in step) {
@@ -123,9 +128,68 @@ export async function answer(page, answers) {
     }
 }
 
+// In the page, two frames after the machine came to rest: the drawn screen
+// as a sighted visitor reads it, each cell's character, the colour it is
+// drawn in and the colour of its cell, and the cursor's cell, against the
+// machine's text memory and cursor, in the 16 colours of a PC's text screen;
+// in forced colours, where the visitor's own colours stand in for them, the
+// characters alone. Returns each cell that differs, and the cursor where it
+// does.
+function drawn_against_memory(characters) {
+    const pc = ["000", "00a", "0a0", "0aa", "a00", "a0a", "a50", "aaa", "555", "55f", "5f5", "5ff", "f55", "f5f", "ff5",
+                "fff"].map((rgb) => `rgb(${[...rgb].map((c) => parseInt(c + c, 16)).join(", ")})`);
+    const frames = (resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve));
+    return new Promise(frames).then(() => {
+        const memory = window.boamMachine.cells();
+        const forced = matchMedia("(forced-colors: active)").matches;
+        const screen = document.getElementById("screen");
+        const wrong = [];
+        [...screen.querySelectorAll(":scope > div")].forEach((row, r) => {
+            const cells = [...row.children].flatMap((run) => {
+                const style = getComputedStyle(run);
+                return [...run.textContent].map((c) => (forced ? [c] : [c, style.color, style.backgroundColor]));
+            });
+            for (let column = 0; column < 80; ++column) {
+                const at = (r * 80 + column) * 2;
+                const want = [characters[memory[at]], pc[memory[at + 1] & 0x0F], pc[(memory[at + 1] >> 4) & 0x07]];
+                want.length = forced ? 1 : 3;
+                if (JSON.stringify(cells[column]) !== JSON.stringify(want)) {
+                    wrong.push(`row ${r}, column ${column}: drawn ${JSON.stringify(cells[column])}, ` +
+                               `text memory ${JSON.stringify(want)}`);
+                }
+            }
+        });
+        const box = screen.getBoundingClientRect();
+        const mark = document.getElementById("cursor").getBoundingClientRect();
+        const drawn = { row: Math.round((mark.top - box.top) / (box.height / 25)),
+                        column: Math.round((mark.left - box.left) / (box.width / 80)) };
+        const cursor = window.boamMachine.cursor();
+        if (drawn.row !== cursor.row || drawn.column !== cursor.column) {
+            wrong.push(`the cursor drawn at ${JSON.stringify(drawn)}, in the machine at ${JSON.stringify(cursor)}`);
+        }
+        // Its bar, low in the cell, is on top there, not under the cells; the
+        // page scrolled to it, for only what is in view can be hit.
+        document.getElementById("cursor").scrollIntoView({ block: "center" });
+        const bar = document.getElementById("cursor").getBoundingClientRect();
+        const on_top = document.elementFromPoint(bar.left + bar.width / 2, bar.top + bar.height * 0.87);
+        if (on_top?.id !== "cursor") {
+            wrong.push(`the cursor's bar under ${on_top?.tagName}.${on_top?.className}`);
+        }
+        return wrong.slice(0, 10);
+    });
+}
+
+// The drawn screen, `what` the moment, against text memory, once DOS waits
+// or has ended.
+export async function drawn_as_memory(page, what) {
+    await until("DOS to wait", () => page.evaluate(() => ["waiting", "ended"].includes(window.boamMachine.state())));
+    assert.deepEqual(await page.evaluate(drawn_against_memory, characters), [],
+                     `${what}: the drawn screen, cell by cell, against text memory`);
+}
+
 // The screen BOAM.COM left, read from the machine's text memory once it has
 // ended, when the page's text view shows the same rows: the view and text
-// memory check each other.
+// memory check each other, and so do the drawn screen and text memory.
 export async function saved_screen(page) {
     await until("BOAM.COM to end", () => page.evaluate(() => window.boamMachine.state() === "ended"));
     const rows = screen_rows(Uint8Array.from(await page.evaluate(() => Array.from(window.boamMachine.cells()))));
@@ -139,6 +203,7 @@ export async function saved_screen(page) {
     } catch {
         assert.deepEqual(shown, want, "the text view, row by row, against text memory");
     }
+    await drawn_as_memory(page, "the screen BOAM.COM left");
     return rows;
 }
 
