@@ -49,7 +49,7 @@ inline u32 size_mask(u32 size) {
     return size == 4 ? 0xFFFFFFFFU : (1U << (size * 8)) - 1;
 }
 inline u32 sign_bit(u32 size) {
-    return 1U << (size * 8 - 1);
+    return 1U << ((size * 8 - 1) & 31); // size is 1, 2 or 4
 }
 inline i64 signed_value(u32 v, u32 size) {
     u32 sb = sign_bit(size);
