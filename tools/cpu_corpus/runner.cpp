@@ -59,8 +59,8 @@ void load(state& s, const long* r) {
 }
 
 void store(const state& s, long* r) {
-    const long v[14] = {s.r[eax], s.r[ebx], s.r[ecx], s.r[edx], s.seg[cs], s.seg[ss], s.seg[ds],
-                        s.seg[es], s.r[esp], s.r[ebp], s.r[esi], s.r[edi], s.ip, s.flags};
+    const long v[14] = {s.r[eax],  s.r[ebx], s.r[ecx], s.r[edx], s.seg[cs], s.seg[ss], s.seg[ds],
+                        s.seg[es], s.r[esp], s.r[ebp], s.r[esi], s.r[edi],  s.ip,      s.flags};
     std::memcpy(r, v, sizeof v);
 }
 
@@ -127,9 +127,9 @@ int main(int argc, char** argv) {
             bytes.push_back(u8(std::stoi(hex.substr(i, 2), nullptr, 16)));
         // The reg field of the ModRM byte picks the mask where it varies.
         size_t at = 0;
-        while (at < bytes.size() && (bytes[at] == 0x26 || bytes[at] == 0x2E || bytes[at] == 0x36 ||
-                                     bytes[at] == 0x3E || bytes[at] == 0xF0 || bytes[at] == 0xF1 ||
-                                     bytes[at] == 0xF2 || bytes[at] == 0xF3))
+        while (at < bytes.size() &&
+               (bytes[at] == 0x26 || bytes[at] == 0x2E || bytes[at] == 0x36 || bytes[at] == 0x3E ||
+                bytes[at] == 0xF0 || bytes[at] == 0xF1 || bytes[at] == 0xF2 || bytes[at] == 0xF3))
             ++at;
         long mask = masks[at + 1 < bytes.size() ? (bytes[at + 1] >> 3) & 7 : 0];
         state s{};
@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
             m->bytes[a] = u8(v);
         step(s, *m);
         if (repeated_string(bytes)) {
-            for (int i = 0; i < 0x20000 && s.ip == u32(initial.regs[12]) &&
-                            s.seg[cs] == u16(initial.regs[4]);
+            for (int i = 0;
+                 i < 0x20000 && s.ip == u32(initial.regs[12]) && s.seg[cs] == u16(initial.regs[4]);
                  ++i)
                 step(s, *m);
         }
@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
         // undefined there are undefined in the pushed image too.
         long want_sp = final.regs[8] < 0 ? initial.regs[8] : final.regs[8];
         long want_ss = final.regs[5] < 0 ? initial.regs[5] : final.regs[5];
-        bool divide = at < bytes.size() && (bytes[at] == 0xF6 || bytes[at] == 0xF7 || bytes[at] == 0xD4);
+        bool divide =
+            at < bytes.size() && (bytes[at] == 0xF6 || bytes[at] == 0xF7 || bytes[at] == 0xD4);
         u32 pushed_flags = u32(want_ss * 16 + ((want_sp + 4) & 0xFFFF)) & (address_space - 1);
         bool pushed = divide && want_sp == ((initial.regs[8] - 6) & 0xFFFF);
         for (auto [a, v] : final.ram) {
