@@ -31,6 +31,7 @@ struct context {
     // does, rather than as it was before the instruction.
     bool keep_sp = false;
     bool keep_flags = false;
+    bool esp_based = false; // the operand's address has ESP for its base
 };
 
 inline bool at_least(const state& s, model k) {

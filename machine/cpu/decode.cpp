@@ -94,6 +94,7 @@ void decode_modrm(context& c) {
             off += fetch(c, 4);
         } else {
             off += s.r[basereg];
+            c.esp_based = basereg == esp;
             if (basereg == esp || basereg == ebp) {
                 sg = ss;
             }

@@ -891,6 +891,19 @@ TEST_F(machine_fixture, pop_to_memory_fault_keeps_sp) {
     }
 }
 
+// POP [ESP] addresses its operand with ESP as it is after the pop.
+TEST_F(machine_fixture, pop_to_esp_based_address) {
+    load(model::i386, {0x67, 0x8F, 0x04, 0x24, 0x67, 0x8F, 0x44, 0x24, 0x02});
+    poke(stack_seg, stack_top, 0xBEEF, 2);
+    poke(stack_seg, stack_top + 2, 0x1234, 2);
+    step(s, *m); // POP word [ESP]: read at 1000h, written at 1002h
+    EXPECT_EQ(s.r[esp], stack_top + 2);
+    EXPECT_EQ(word(stack_seg, stack_top + 2), 0xBEEFu);
+    step(s, *m); // POP word [ESP+2]: read at 1002h, written at 1006h
+    EXPECT_EQ(s.r[esp], stack_top + 4);
+    EXPECT_EQ(word(stack_seg, stack_top + 6), 0xBEEFu);
+}
+
 // AAM 0: the divide error comes with SF, ZF and PF as for a zero result.
 TEST_F(machine_fixture, aam_zero_flags) {
     for (model k : {model::i8086, model::i286, model::i386}) {
