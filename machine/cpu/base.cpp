@@ -455,7 +455,7 @@ void execute_base(context& c, u32 op) {
             c.ea += s.r[esp] - sp;
         }
         if (c.fault == no_fault) {
-            c.keep_sp = true;
+            c.kept |= 1U << esp;
             set_rm(c, c.opsize, v);
         }
         break;

@@ -29,7 +29,7 @@ struct context {
     u32 ea_seg;       // and its segment
     // What a fault leaves as the instruction had made it, as the processor
     // does, rather than as it was before the instruction.
-    bool keep_sp = false;
+    u32 kept = 0; // bit r: general register r
     bool keep_flags = false;
     bool esp_based = false; // the operand's address has ESP for its base
 };
