@@ -13,7 +13,7 @@ namespace {
 // A round's accesses to memory, in the order the processor makes them.
 struct access {
     bool di;     // through ES:DI, else through the data segment and SI
-    bool store;  //
+    bool store;  // a write, else a read
     u32 counted; // the rounds an 80286 has counted off CX when it faults here
 };
 struct round_plan {
