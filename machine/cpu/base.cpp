@@ -447,11 +447,15 @@ void execute_base(context& c, u32 op) {
             invalid(c);
             break;
         }
-        // The operand's address takes SP as it is after the pop, and a
+        // The operand's address takes ESP as it is after the pop, and a
         // fault in the write leaves SP popped.
+        u32 sp = s.r[esp];
         u32 v = pop(c, c.opsize);
+        if (c.esp_based) {
+            c.ea += s.r[esp] - sp;
+        }
         if (c.fault == no_fault) {
-            c.keep_sp = true;
+            c.kept |= 1U << esp;
             set_rm(c, c.opsize, v);
         }
         break;

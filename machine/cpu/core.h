@@ -29,8 +29,9 @@ struct context {
     u32 ea_seg;       // and its segment
     // What a fault leaves as the instruction had made it, as the processor
     // does, rather than as it was before the instruction.
-    bool keep_sp = false;
+    u32 kept = 0; // bit r: general register r
     bool keep_flags = false;
+    bool esp_based = false; // the operand's address has ESP for its base
 };
 
 inline bool at_least(const state& s, model k) {
@@ -49,7 +50,7 @@ inline u32 size_mask(u32 size) {
     return size == 4 ? 0xFFFFFFFFU : (1U << (size * 8)) - 1;
 }
 inline u32 sign_bit(u32 size) {
-    return 1U << (size * 8 - 1);
+    return 1U << ((size * 8 - 1) & 31); // size is 1, 2 or 4
 }
 inline i64 signed_value(u32 v, u32 size) {
     u32 sb = sign_bit(size);

@@ -94,6 +94,7 @@ void decode_modrm(context& c) {
             off += fetch(c, 4);
         } else {
             off += s.r[basereg];
+            c.esp_based = basereg == esp;
             if (basereg == esp || basereg == ebp) {
                 sg = ss;
             }
@@ -252,11 +253,16 @@ bool step(state& s, memory& m) {
     }
     if (c.fault != no_fault) {
         u32 next = s.ip;
-        u32 sp = s.r[esp];
+        u32 regs[8];
+        for (u32 r = 0; r < 8; ++r) {
+            regs[r] = s.r[r];
+        }
         u32 flags = s.flags;
         copy(s, before);
-        if (c.keep_sp) {
-            s.r[esp] = sp;
+        for (u32 r = 0; r < 8; ++r) {
+            if ((c.kept >> r & 1) != 0) {
+                s.r[r] = regs[r];
+            }
         }
         if (c.keep_flags) {
             s.flags = flags;

@@ -891,6 +891,19 @@ TEST_F(machine_fixture, pop_to_memory_fault_keeps_sp) {
     }
 }
 
+// POP [ESP] addresses its operand with ESP as it is after the pop.
+TEST_F(machine_fixture, pop_to_esp_based_address) {
+    load(model::i386, {0x67, 0x8F, 0x04, 0x24, 0x67, 0x8F, 0x44, 0x24, 0x02});
+    poke(stack_seg, stack_top, 0xBEEF, 2);
+    poke(stack_seg, stack_top + 2, 0x1234, 2);
+    step(s, *m); // POP word [ESP]: read at 1000h, written at 1002h
+    EXPECT_EQ(s.r[esp], stack_top + 2);
+    EXPECT_EQ(word(stack_seg, stack_top + 2), 0xBEEFu);
+    step(s, *m); // POP word [ESP+2]: read at 1002h, written at 1006h
+    EXPECT_EQ(s.r[esp], stack_top + 4);
+    EXPECT_EQ(word(stack_seg, stack_top + 6), 0xBEEFu);
+}
+
 // AAM 0: the divide error comes with SF, ZF and PF as for a zero result.
 TEST_F(machine_fixture, aam_zero_flags) {
     for (model k : {model::i8086, model::i286, model::i386}) {
@@ -1332,11 +1345,54 @@ INSTANTIATE_TEST_SUITE_P(
         round_case{model::i386, {0xF3, 0xA6}, 9, 0x13, 0, 3, 6, 0x13, 0x16, 0, code_ip + 2},
         // With TF set, a trap after each round, back to the instruction.
         round_case{model::i8086, {0xF3, 0xAA}, 2, 0x40, trap, 1, 1, 0x10, 0x41, 1, code_ip},
-        // REP STOSW faults at FFFF on its second round: the first one stays.
-        round_case{model::i286, {0xF3, 0xAB}, 3, 0xFFFD, 0, 2, 2, 0x10, 0xFFFF, 13, code_ip},
+        // REP STOSW faults at FFFF on its second round: the first one stays,
+        // and the 80286 has moved DI on and counted CX down twice for the
+        // second, as a real one does.
+        round_case{model::i286, {0xF3, 0xAB}, 3, 0xFFFD, 0, 2, 0, 0x10, 0x0001, 13, code_ip},
+        // The 80386 keeps the rounds before the fault alone.
+        round_case{model::i386, {0xF3, 0xAB}, 3, 0xFFFD, 0, 2, 2, 0x10, 0xFFFF, 13, code_ip},
         // A 32-bit count: one round a step too.
         round_case{
             model::i386, {0x67, 0xF3, 0xAD}, 0x10001, 0, 0, 1, 0x10000, 0x12, 0, 0, code_ip}));
+
+// A word string access at offset FFFF faults on the 80286 after it has moved
+// on SI or DI for each access it began, the faulting one included, and
+// counted CX down ahead, as a real one was seen to: CMPS reads ES:DI first,
+// a fault on a store counts the round twice. The 80386 keeps neither.
+struct part_way_case {
+    model kind;
+    std::vector<u8> code;
+    u32 si, di, cx;
+    u32 si_out, di_out, cx_out;
+};
+
+class part_way : public machine_fixture, public ::testing::WithParamInterface<part_way_case> {};
+
+TEST_P(part_way, string_fault) {
+    const part_way_case& t = GetParam();
+    load(t.kind, t.code);
+    s.r[esi] = t.si;
+    s.r[edi] = t.di;
+    s.r[ecx] = t.cx;
+    step(s, *m);
+    expect_vector(13, code_ip);
+    EXPECT_EQ(s.r[esi], t.si_out);
+    EXPECT_EQ(s.r[edi], t.di_out);
+    EXPECT_EQ(s.r[ecx], t.cx_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    models, part_way,
+    ::testing::Values(
+        part_way_case{model::i286, {0xA5}, 0xFFFF, 0x10, 5, 0x0001, 0x10, 5}, // MOVSW: the read
+        part_way_case{model::i286, {0xA5}, 0x10, 0xFFFF, 5, 0x12, 0x0001, 5}, // and the store
+        part_way_case{model::i286, {0xA7}, 0xFFFF, 0x10, 5, 0x0001, 0x12, 5}, // CMPSW: [SI] second
+        part_way_case{model::i286, {0xA7}, 0x10, 0xFFFF, 5, 0x10, 0x0001, 5}, // [DI] first
+        part_way_case{model::i286, {0xF3, 0xA5}, 0x10, 0xFFFF, 5, 0x12, 0x0001, 3},
+        part_way_case{model::i286, {0xF3, 0xAD}, 0xFFFF, 0x10, 5, 0x0001, 0x10, 4}, // REP LODSW
+        part_way_case{model::i286, {0xF3, 0xA7}, 0x10, 0xFFFF, 5, 0x10, 0x0001, 5},
+        part_way_case{model::i286, {0xF3, 0xAF}, 0x10, 0xFFFF, 5, 0x10, 0x0001, 4}, // REPE SCASW
+        part_way_case{model::i386, {0xF3, 0xA5}, 0x10, 0xFFFF, 5, 0x10, 0xFFFF, 5}));
 
 // LOOP counts ECX under 67; JCXZ tests it.
 TEST_F(machine_fixture, loop_with_address_size) {

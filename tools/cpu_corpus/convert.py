@@ -3,7 +3,10 @@
 import gzip, json, os, subprocess, sys
 from multiprocessing import Pool
 repo = sys.argv[1]; out = sys.argv[2]
-meta = json.loads(subprocess.run(['git', '-C', repo, 'show', 'HEAD:v1/metadata.json'], capture_output=True, check=True).stdout)['opcodes']
+# The folder of the cases in the clone: v1 (the 8086 set, JSON with a
+# binary copy in v1_binary) or v1_real_mode (the 80286 set, binary only).
+folder = sys.argv[3] if len(sys.argv) > 3 else 'v1'
+meta = json.loads(subprocess.run(['git', '-C', repo, 'show', f'HEAD:{folder}/metadata.json'], capture_output=True, check=True).stdout)['opcodes']
 names = ['ax','bx','cx','dx','cs','ss','ds','es','sp','bp','si','di','ip','flags']
 def mask_of(stem):
     parts = stem.split('.')
@@ -60,11 +63,12 @@ def from_moo(data):
         tests.append(t)
     return tests
 def one(stem):
-    got = subprocess.run(['git', '-C', repo, 'show', f'HEAD:v1/{stem}.json.gz'], capture_output=True)
+    got = subprocess.run(['git', '-C', repo, 'show', f'HEAD:{folder}/{stem}.json.gz'], capture_output=True)
     if got.returncode == 0:
         tests = json.loads(gzip.decompress(got.stdout))
     else:
-        got = subprocess.run(['git', '-C', repo, 'show', f'HEAD:v1_binary/{stem}.MOO.gz'], capture_output=True)
+        binary = 'v1_binary' if folder == 'v1' else folder
+        got = subprocess.run(['git', '-C', repo, 'show', f'HEAD:{binary}/{stem}.MOO.gz'], capture_output=True)
         if got.returncode != 0:
             return stem + ' missing'
         tests = from_moo(gzip.decompress(got.stdout))
@@ -80,7 +84,8 @@ def one(stem):
     with open(os.path.join(out, stem + '.txt'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
     return stem
-stems = sorted(os.path.basename(p)[:-8] for p in subprocess.run(['git', '-C', repo, 'ls-tree', '--name-only', 'HEAD', 'v1/'], capture_output=True, check=True, text=True).stdout.split() if p.endswith('.json.gz'))
+listed = subprocess.run(['git', '-C', repo, 'ls-tree', '--name-only', 'HEAD', folder + '/'], capture_output=True, check=True, text=True).stdout.split()
+stems = sorted(os.path.basename(p)[:-len(end)] for p in listed for end in ('.json.gz', '.MOO.gz') if p.endswith(end))
 # (Where a JSON file is missing, the binary form of it may be there.)
 with Pool(4) as p:
     for s in p.imap_unordered(one, stems):
