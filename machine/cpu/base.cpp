@@ -618,8 +618,8 @@ void execute_base(context& c, u32 op) {
     case 0xD5:
         decimal_adjust(c, op);
         break;
-    case 0xD6: // SALC, the 8086's: AL from CF
-        if (s.kind != model::i8086) {
+    case 0xD6: // SALC: AL from CF; real 8086, 80286 and 80386 chips run it
+        if (s.kind == model::i80186) {
             invalid(c);
             break;
         }
