@@ -701,6 +701,15 @@ void execute_base(context& c, u32 op) {
         jump(c, s.ip + rel);
         break;
     }
+    case 0xF1: // (a prefix on the 8086)
+        // The 80386 without an in-circuit emulator takes it as INT 1, as a
+        // real one does; the 80186 and 80286 refuse it here.
+        if (s.kind != model::i386) {
+            invalid(c);
+            break;
+        }
+        software_interrupt(c, 1);
+        break;
     case 0xF4:
         s.halted = true;
         break;

@@ -985,6 +985,7 @@ TEST_F(machine_fixture, software_interrupts_and_bound) {
         {model::i8086, {0xCE}, 0, 0, 0},                  // and without
         {model::i80186, {0x62, 0x07}, 0, 5, code_ip},     // BOUND AX, [BX]: 5 < 6
         {model::i386, {0x62, 0x47, 0x00}, 0, 5, code_ip},
+        {model::i386, {0xF1}, 0, 1, code_ip + 1}, // F1: INT 1, as a real 80386
     };
     for (auto& t : cases) {
         load(t.kind, t.code);
