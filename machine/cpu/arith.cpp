@@ -166,9 +166,11 @@ void decimal_adjust(context& c, u32 op) {
         u32 base = fetch8(c);
         if (base == 0) {
             // The flags of a zero result go with the divide error; the
-            // 8086 clears CF, AF and OF too, as a real one was seen to.
-            set_status(s, szp(0, 1),
-                       s.kind == model::i8086 ? status_flags : u32(sign | zero | parity));
+            // 8086 clears CF, AF and OF too, as a real one was seen to. A
+            // real 80286 leaves SF and ZF clear and PF as the parity of AL
+            // shifted right by one.
+            u32 f = s.kind == model::i286 ? szp(al >> 1, 1) & parity : szp(0, 1);
+            set_status(s, f, s.kind == model::i8086 ? status_flags : u32(sign | zero | parity));
             c.keep_flags = true;
             divide_error(c);
             break;

@@ -618,8 +618,8 @@ void execute_base(context& c, u32 op) {
     case 0xD5:
         decimal_adjust(c, op);
         break;
-    case 0xD6: // SALC, the 8086's: AL from CF
-        if (s.kind != model::i8086) {
+    case 0xD6: // SALC: AL from CF; real 8086, 80286 and 80386 chips run it
+        if (s.kind == model::i80186) {
             invalid(c);
             break;
         }
@@ -701,6 +701,15 @@ void execute_base(context& c, u32 op) {
         jump(c, s.ip + rel);
         break;
     }
+    case 0xF1: // (a prefix on the 8086)
+        // The 80386 without an in-circuit emulator takes it as INT 1, as a
+        // real one does; the 80186 and 80286 refuse it here.
+        if (s.kind != model::i386) {
+            invalid(c);
+            break;
+        }
+        software_interrupt(c, 1);
+        break;
     case 0xF4:
         s.halted = true;
         break;

@@ -309,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
         opcode_case{model::i80186, {0xC1, 0xE0, 0x02}, false},
         opcode_case{model::i8086, {0xFF, 0xF8}, false},              // FF /7: PUSH
         opcode_case{model::i80186, {0xFF, 0xF8}, true},              // but not here
-        opcode_case{model::i80186, {0xD6}, true},                    // SALC is the 8086's
+        opcode_case{model::i80186, {0xD6}, true},                    // SALC: not the 80186's
+        opcode_case{model::i286, {0xD6}, false},                     // but the 80286's
         opcode_case{model::i80186, {0x8F, 0xC8}, true},              // POP needs reg 0
         opcode_case{model::i286, {0xC6, 0xC8, 0x01}, true},          // MOV imm likewise
         opcode_case{model::i80186, {0xF1, 0x90}, true},              // F1 is no prefix here
@@ -322,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
         opcode_case{model::i386, {0x0F, 0xA2}, true},                // CPUID is later
         opcode_case{model::i386, {0x0F, 0xC8}, true},                // BSWAP is the 486's
         opcode_case{model::i386, {0x0F, 0xB1, 0xC0}, true},          // CMPXCHG likewise
-        opcode_case{model::i386, {0xD6}, true},                      // SALC
+        opcode_case{model::i386, {0xD6}, false},                     // SALC
         opcode_case{model::i386, {0x8E, 0xC8}, true},                // MOV CS, AX
         opcode_case{model::i386, {0xFF, 0xF8}, true},                // FF /7
         opcode_case{model::i386, {0x8D, 0xC0}, true},                // LEA of a register
@@ -789,8 +790,8 @@ TEST_F(machine_fixture, word_at_segment_end) {
 // The 80286 against its manual: a word at offset FFFFh is INT 0Dh through
 // any segment; a far pointer or BOUND's pair at FFFEh takes its second word
 // from offset 0; PUSHA faults before it writes where a word would straddle
-// the segment's end; AAM 0 leaves the flags of a zero result; the length
-// limit comes before an invalid form. (The 80386 takes 0Ch through SS.)
+// the segment's end; the length limit comes before an invalid form, as a
+// real 80286 showed too. (The 80386 takes 0Ch through SS.)
 struct limit_case {
     model kind;
     std::vector<u8> code;
@@ -904,18 +905,57 @@ TEST_F(machine_fixture, pop_to_esp_based_address) {
     EXPECT_EQ(word(stack_seg, stack_top + 6), 0xBEEFu);
 }
 
-// AAM 0: the divide error comes with SF, ZF and PF as for a zero result.
+// AAM 0: the divide error comes with SF, ZF and PF as for a zero result,
+// and the 8086 clears the other three as well, as a real one does; a real
+// 80286 leaves SF and ZF clear and PF as the parity of AL shifted right by
+// one (its AX values from the 80286 corpus).
 TEST_F(machine_fixture, aam_zero_flags) {
-    for (model k : {model::i8086, model::i286, model::i386}) {
-        load(k, {0xD4, 0x00});
-        s.r[eax] = 0x0081;
-        s.flags |= S | C | A | O;
+    const struct {
+        model kind;
+        u32 ax, flags;
+    } cases[] = {
+        {model::i8086, 0x0081, Z | P},        {model::i386, 0x0081, Z | P | C | A | O},
+        {model::i286, 0x0081, C | A | O}, // 40h: odd
+        {model::i286, 0xB09A, P | C | A | O}, {model::i286, 0x1B4A, C | A | O},
+        {model::i286, 0xFFFF, C | A | O},     // 7Fh: odd, though FFh is even
+        {model::i286, 0xCE97, P | C | A | O}, // 4Bh: even, though 97h is odd
+    };
+    for (const auto& t : cases) {
+        load(t.kind, {0xD4, 0x00});
+        s.r[eax] = t.ax;
+        s.flags |= S | Z | C | A | O;
         step(s, *m);
-        expect_vector(0, k == model::i8086 ? code_ip + 2 : code_ip);
-        // The 8086 clears the other three as well, as a real one does.
-        EXPECT_EQ(stack_word(2) & status, k == model::i8086 ? Z | P : Z | P | C | A | O) << name(k);
-        EXPECT_EQ(s.r[eax], 0x0081u);
+        expect_vector(0, t.kind == model::i8086 ? code_ip + 2 : code_ip);
+        EXPECT_EQ(stack_word(2) & status, t.flags) << name(t.kind) << std::hex << " AX " << t.ax;
+        EXPECT_EQ(s.r[eax], t.ax);
     }
+}
+
+// SALC (D6): AL from CF, the flags untouched, on the chips that run it.
+TEST_F(machine_fixture, salc) {
+    for (model k : {model::i8086, model::i286, model::i386}) {
+        for (u32 cf : {0U, 1U}) {
+            load(k, {0xD6});
+            s.r[eax] = 0x1234;
+            s.flags |= cf | Z;
+            u32 flags = s.flags;
+            step(s, *m);
+            expect_no_fault();
+            EXPECT_EQ(s.r[eax], cf != 0 ? 0x12FFu : 0x1200u) << name(k);
+            EXPECT_EQ(s.flags, flags) << name(k);
+        }
+    }
+}
+
+// F1 on the 8086 is a LOCK prefix: the override after it still applies.
+TEST_F(machine_fixture, f1_prefix_on_8086) {
+    load(model::i8086, {0xF1, 0x26, 0xA0, 0x34, 0x12}); // MOV AL, ES:[1234]
+    s.seg[es] = 0x4000;
+    poke(0x4000, 0x1234, 0x5A, 1);
+    step(s, *m);
+    expect_no_fault();
+    EXPECT_EQ(s.ip, code_ip + 5);
+    EXPECT_EQ(s.r[eax] & 0xFF, 0x5Au);
 }
 
 // On the 80386 a 32-bit effective address above FFFF faults likewise.
@@ -945,6 +985,7 @@ TEST_F(machine_fixture, software_interrupts_and_bound) {
         {model::i8086, {0xCE}, 0, 0, 0},                  // and without
         {model::i80186, {0x62, 0x07}, 0, 5, code_ip},     // BOUND AX, [BX]: 5 < 6
         {model::i386, {0x62, 0x47, 0x00}, 0, 5, code_ip},
+        {model::i386, {0xF1}, 0, 1, code_ip + 1}, // F1: INT 1, as a real 80386
     };
     for (auto& t : cases) {
         load(t.kind, t.code);
