@@ -86,7 +86,7 @@ if(failed)
 endif()
 file(READ ${TARGET}/index.html.inline page)
 file(REMOVE ${TARGET}/index.html.inline)
-if(page MATCHES "@(PAGE_MODULE|LOAD_FAILURES|STYLE|SCRIPT_HASHES|STYLE_HASHES)@")
+if(page MATCHES "@(PAGE_MODULE|FIRST_MODULE|LOAD_FAILURES|STYLE|SCRIPT_HASHES|STYLE_HASHES)@")
   message(FATAL_ERROR "gather.cmake: the page's ${CMAKE_MATCH_0} was not put into the page")
 endif()
 # boam.exe is offered where this build made it, and not spoken of elsewhere.

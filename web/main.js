@@ -39,8 +39,10 @@ dos_screen.on_end(() => (again.hidden = false));
 async function start() {
     show_loading();
     try {
-        const files = JSON.parse(element("dos-files").textContent);
-        const dos = await load_dos(files, show_progress);
+        // Begun by the page's first module (dos_first.js) as the page came
+        // in; a Try again loads anew.
+        const dos = await (window.boamDos?.take(show_progress) ??
+                           load_dos(JSON.parse(element("dos-files").textContent), show_progress));
         performance.mark("machine's files in");
         show_running();
         // Kept on window for the page's tests, under a name of our own.

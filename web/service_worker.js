@@ -65,6 +65,7 @@ const policy_sum = async (text) =>
 async function runs_by_its_policy(text) {
     const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(text)?.[1];
     const parts = [/<script id="load-failures">([\s\S]*?)<\/script>/, /<style id="page-style">([\s\S]*?)<\/style>/,
+                   /<script type="module" async id="dos-first">([\s\S]*?)<\/script>/,
                    /<script type="module" id="page-script">([\s\S]*?)<\/script>/]
         .map((part) => part.exec(text)?.[1]?.replace(/\r\n?/g, "\n"));
     if (!policy || parts.includes(undefined)) {

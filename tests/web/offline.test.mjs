@@ -633,6 +633,8 @@ test(`${engine}: a copy in another copy's folder keeps a worker of its own, and 
 const page_faults = [
     { name: "the page's script changed on its way", part: '<script type="module" id="page-script">', said: "own script" },
     { name: "the page's style changed on its way", part: '<style id="page-style">', said: "own style" },
+    { name: "the page's first module changed on its way", part: '<script type="module" async id="dos-first">',
+      said: "own script" },
 ];
 
 // In a page: what the screen says of a failure, once it says it with Try

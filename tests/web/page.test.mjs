@@ -225,11 +225,19 @@ function record_the_progress() {
 }
 
 // A first visit, from a host of its own: on the tests' shared host the
-// page's service worker serves its files after the first visit.
+// page's service worker serves its files after the first visit. Over a slow
+// phone network: from 127.0.0.1 the files are in before the page can show
+// how far they came.
 test("loading: the progress shows before DOS runs, moves forward to the whole, then gives way to the screen", async (t) => {
     const first_visit = await serve(env.WEB_ROOT);
     const page = await open_the_page(t, browser, first_visit, {
-        before_load: (p) => p.evaluateOnNewDocument(record_the_progress),
+        before_load: async (p) => {
+            await p.evaluateOnNewDocument(record_the_progress);
+            const cdp = await p.createCDPSession();
+            await cdp.send("Network.enable");
+            await cdp.send("Network.emulateNetworkConditions", {
+                offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+        },
     });
     try {
         const seen = await page.evaluate(() => window.boamProgress);
