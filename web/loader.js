@@ -30,7 +30,9 @@ function counted(response, count) {
 // One download of `file` with the fetch options `init`: its bytes, and what
 // `use(stream)` makes of them as they stream in.
 async function download(file, init, count, use) {
-    const response = await fetch(file.url, init);
+    const response = await fetch(file.url, init).catch((error) => {
+        throw new Error(`${file.url} could not be loaded (${error.message})`);
+    });
     if (!response.ok) {
         throw new Error(`${file.url} could not be loaded (${response.status} ${response.statusText})`);
     }

@@ -919,34 +919,54 @@ test(`${engine}: a page that its policy would refuse is never kept`, { skip: chr
     }
 });
 
-// A visitor's kept machine.wasm damaged in storage (a disk that lost part of
-// it): the next visit finds it damaged, has it from the host past the
-// worker, which mends its copy with it, so that the visit after runs with
-// the host gone.
-test(`${engine}: a kept file found damaged is mended from the host`, { skip: chromium_only }, async (t) => {
-    const host = await host_of({ boam: builds[0] });
-    const copy = host.copy("boam");
-    const machine = builds[0].files.find((f) => /^machine\./.test(f.url));
-    try {
-        await first_visit(t, host, copy);
-        const look = await browser.open(`${host.server.url}probe.html`);
+// In the probe page: the copy at `scope`'s kept `url` cut to its first half,
+// in every cache of the copy, as a disk that lost part of it.
+async function cut_in_storage(scope, url) {
+    for (const name of (await caches.keys()).filter((n) => n.startsWith(`boam ${scope} `))) {
+        const cache = await caches.open(name);
+        const whole = await (await cache.match(scope + url)).arrayBuffer();
+        await cache.put(scope + url, new Response(whole.slice(0, whole.byteLength >> 1),
+                                                  { headers: { "Content-Type": "application/wasm" } }));
+    }
+}
+
+// A visitor's kept machine.wasm damaged in storage. With the host there, the
+// next visit finds it damaged and has it from the host past the worker,
+// which mends its copy with it, so that the visit after runs with the host
+// gone; with the host gone, the visit says which file, with Try again.
+const damaged_in_storage = [{ host: "there" }, { host: "gone" }];
+
+test(`${engine}: a kept file found damaged is mended from the host, or named`, { skip: chromium_only }, async (t) => {
+    for (const c of damaged_in_storage) {
+        const host = await host_of({ boam: builds[0] });
+        const copy = host.copy("boam");
+        const machine = builds[0].files.find((f) => /^machine\./.test(f.url));
         try {
-            await look.evaluate(async (scope, url) => {
-                for (const name of (await caches.keys()).filter((n) => n.startsWith(`boam ${scope} `))) {
-                    const cache = await caches.open(name);
-                    const whole = await (await cache.match(scope + url)).arrayBuffer();
-                    await cache.put(scope + url, new Response(whole.slice(0, whole.byteLength >> 1),
-                                                              { headers: { "Content-Type": "application/wasm" } }));
+            await first_visit(t, host, copy);
+            const look = await browser.open(`${host.server.url}probe.html`);
+            try {
+                await look.evaluate(cut_in_storage, copy.url, machine.url);
+            } finally {
+                await look.close();
+            }
+            if (c.host === "gone") {
+                host.server.close();
+                const page = await browser.open(copy.url);
+                try {
+                    const said = await until("the failure to be said", () => page.evaluate(failure_said));
+                    assert.match(said, new RegExp(`^DOS could not be started: ${machine.url.replace(/\./g, "\\.")} could ` +
+                                                  "not be loaded \\(.*\\)\\. Check the connection, then try again\\.$"), said);
+                } finally {
+                    await page.close();
                 }
-            }, copy.url, machine.url);
+                continue;
+            }
+            assert.equal(await visit(t, copy), "A", "the visit that found the damage");
+            assert.equal(await storage_holds(host, copy), "A", "the storage after it");
+            host.server.close();
+            assert.equal(await visit(t, copy), "A", "a visit with the host gone");
         } finally {
-            await look.close();
+            host.server.close();
         }
-        assert.equal(await visit(t, copy), "A", "the visit that found the damage");
-        assert.equal(await storage_holds(host, copy), "A", "the storage after it");
-        host.server.close();
-        assert.equal(await visit(t, copy), "A", "a visit with the host gone");
-    } finally {
-        host.server.close();
     }
 });
