@@ -42,8 +42,11 @@ export async function keep_for_offline() {
     let registration;
     try {
         registration = await navigator.serviceWorker.register("service_worker.js");
-    } catch {
-        return "its service worker, service_worker.js, could not be loaded from the host";
+    } catch (error) {
+        // A browser that keeps no workers for this page (a private window,
+        // a setting) says so with a SecurityError: the host is not why.
+        return error.name === "SecurityError" ? null
+            : "its service worker, service_worker.js, could not be loaded from the host";
     }
     const installing = registration.installing;
     return installing && !(await kept(installing))
