@@ -69,7 +69,8 @@ bench: all
 
 # The web page loaded cold, from 127.0.0.1 and on two throttled phone
 # networks, in Chromium (BENCH_RUNS runs each), after the last release's
-# page, built from its git tag into $(BUILD)/release-X.Y.Z/web, in the same
+# page, built from the commit packaging/last_release names into
+# $(BUILD)/release-X.Y.Z/web, in the same
 # run, and the ratios of the two; BENCH_BASELINE names another page's
 # folder in its place (the last release's site, unpacked, where there is no
 # git history).

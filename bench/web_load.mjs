@@ -8,7 +8,8 @@
 //   new browser with a new profile, once with brotli and gzip and once with
 //   gzip alone: the median time from navigation to the first question on
 //   the screen (the page's text view, which both the page of 1.0.0 and this
-//   one keep), beside
+//   one keep, noted in the page as it changes), also on Fast 4G with the
+//   CPU slowed 4 times, as on a mid-range phone, beside
 //   what the network alone allows for the bytes, and where the time went;
 // - second visits, the page's service worker having kept it: from a host
 //   that sends Cache-Control max-age=600, from one that sends no-cache, on
@@ -47,10 +48,23 @@ const fast_4g = { latency: 60, download: 9e6, upload: 1.5e6 };
 const networks = [
     { name: "127.0.0.1, no throttling", conditions: null },
     { name: "Fast 4G (9 Mbit/s, 60 ms)", conditions: fast_4g },
+    { name: "Fast 4G, CPU slowed 4x", conditions: { ...fast_4g, cpu: 4 } },
     { name: "Slow 4G (1.6 Mbit/s, 150 ms)", conditions: { latency: 150, download: 1.6e6, upload: 750e3 } },
 ];
 
-const running = () => document.getElementById("screen-text")?.textContent.includes("Enter a number") ?? false;
+// In the page, from its first script on: the moment the first question is
+// in the text view, noted by the page's own clock as it happens, so that the
+// figure owes nothing to how often the bench looks (a look every few
+// milliseconds takes the page's thread on a slowed CPU).
+function note_the_question() {
+    new MutationObserver((changes, observer) => {
+        if (document.getElementById("screen-text")?.textContent.includes("Enter a number")) {
+            window.boamQuestionAt = performance.now();
+            observer.disconnect();
+        }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+}
+const running = () => window.boamQuestionAt !== undefined;
 
 async function serve(folder, options) {
     const asked = [];
@@ -78,12 +92,16 @@ async function visit(browser, url, conditions) {
                     offline: false, latency: conditions.latency,
                     downloadThroughput: conditions.download / 8, uploadThroughput: conditions.upload / 8 });
             }
+            if (conditions?.cpu) {
+                await cdp.send("Emulation.setCPUThrottlingRate", { rate: conditions.cpu });
+            }
+            await p.evaluateOnNewDocument(note_the_question);
         },
     });
-    await page.puppeteer.waitForFunction(running, { polling: 10, timeout: 120000 });
+    await page.puppeteer.waitForFunction(running, { polling: 50, timeout: 120000 });
     // Times from the page's own clock, which starts at navigation.
     const marks = await page.evaluate(() => Object.fromEntries(
-        [...performance.getEntriesByType("mark"), { name: "running", startTime: performance.now() }]
+        [...performance.getEntriesByType("mark"), { name: "running", startTime: window.boamQuestionAt }]
             .map((mark) => [mark.name, mark.startTime])));
     return { page, ms: marks.running, marks, bytes };
 }

@@ -1,45 +1,63 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The web page of the last release, built from its git tag, for make
+# The web page of the last release, built from its commit, for make
 # bench-web to measure this page against and for the test of its visitors'
-# update (tests/web/upgrade.test.mjs). The last release is the newest tag
-# vX.Y.Z on this branch's history that is not this tree's own version.
+# update (tests/web/upgrade.test.mjs). packaging/last_release names the
+# release's version and commit, so that every clone finds it, with or
+# without tags.
 #
-#   packaging/last_release_site.sh BUILD   builds its site, prints its folder
-#   packaging/last_release_site.sh --tag   prints the tag, or fails saying why
+#   packaging/last_release_site.sh BUILD       builds its site, prints its folder
+#   packaging/last_release_site.sh --version   prints its version, or fails saying why
 #
-# Everything goes into BUILD/release-X.Y.Z: the tag's files (git archive, so
-# git registers no work tree), a build configured for its web target alone,
-# and its site in BUILD/release-X.Y.Z/web. Built again only when the tag
-# names another commit; the build itself is incremental. What it prints
-# but the folder goes to standard error.
+# Everything goes into BUILD/release-X.Y.Z: the commit's files (git archive,
+# so git registers no work tree), a build configured for its web target
+# alone, and its site in BUILD/release-X.Y.Z/web. Built again only when the
+# release names another commit; the build itself is incremental. What it
+# prints but the folder goes to standard error.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
-# This tree's version, as CMakeLists.txt gives it.
-version=$(sed -n 's/^project(boam VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+# A field of packaging/last_release.
+named() {
+    sed -n "s/^$1 \([^ ]*\)\$/\1/p" "$source_dir/packaging/last_release"
+}
 
-last_release_tag() {
+# The release's version and commit as "VERSION COMMIT", or a failure that
+# says why it cannot be built here.
+last_release() {
+    local version commit
+    version=$(named version)
+    commit=$(named commit)
+    if [ -z "$version" ] || [ -z "$commit" ]; then
+        echo "packaging/last_release names no version and commit" >&2
+        return 1
+    fi
     if ! command -v git >/dev/null 2>&1; then
         echo "git is not installed" >&2
         return 1
     fi
-    # Only a tree that is a git work tree of its own has the releases' tags:
-    # an unpacked source tarball inside someone else's repository has not.
+    # Only a tree that is a git work tree of its own has the release's
+    # commit: an unpacked source tarball inside someone else's repository
+    # has not.
     local top
     top=$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null) || top=
     if [ "$top" != "$source_dir" ]; then
         echo "$source_dir is not a git work tree of its own (an unpacked source tarball?)" >&2
         return 1
     fi
-    local tag
-    tag=$(git -C "$source_dir" tag --list 'v[0-9]*' --merged HEAD --sort=-version:refname |
-          grep -vxF "v$version" | head -n 1) || true
-    if [ -z "$tag" ]; then
-        echo "no release tag vX.Y.Z before $version in this tree's history" >&2
+    if ! git -C "$source_dir" cat-file -e "$commit^{commit}" 2>/dev/null; then
+        echo "this clone lacks $commit, the commit of $version (a shallow clone?)" >&2
         return 1
     fi
-    echo "$tag"
+    # The commit must be the release it is named as: its own version.
+    local its
+    its=$(git -C "$source_dir" show "$commit:CMakeLists.txt" |
+          sed -n 's/^project(boam VERSION \([0-9.]*\).*/\1/p')
+    if [ "$its" != "$version" ]; then
+        echo "packaging/last_release: $commit is version ${its:-unknown}, not $version" >&2
+        return 1
+    fi
+    echo "$version $commit"
 }
 
 # The version and integrity of js-dos that the lockfile LOCK pins, or "none".
@@ -49,23 +67,25 @@ js_dos() {
              console.log(p ? p.version + " " + p.integrity : "none");' "$1"
 }
 
-if [ "${1:-}" = --tag ]; then
-    last_release_tag
+if [ "${1:-}" = --version ]; then
+    release=$(last_release)
+    echo "${release% *}"
     exit
 fi
 if [ $# -ne 1 ]; then
-    echo "usage: packaging/last_release_site.sh BUILD | --tag" >&2
+    echo "usage: packaging/last_release_site.sh BUILD | --version" >&2
     exit 2
 fi
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
-tag=$(last_release_tag)
-commit=$(git -C "$source_dir" rev-parse "$tag^{commit}")
-out=$build/release-${tag#v}
+release=$(last_release)
+version=${release% *}
+commit=${release#* }
+out=$build/release-$version
 tree=$out/source
 
 if [ "$(cat "$out/commit" 2>/dev/null)" != "$commit" ]; then
-    echo "last_release_site: $tag ($commit) into $out" >&2
+    echo "last_release_site: $version ($commit) into $out" >&2
     rm -rf "$out"
     mkdir -p "$tree"
     git -C "$source_dir" archive --format=tar "$commit" | tar -C "$tree" -xf -
@@ -91,7 +111,7 @@ fi
 cmake -S "$tree" -B "$out" -DBUILD_TESTING=OFF -DBOAM_STATIC=OFF >&2
 cmake --build "$out" --target web --parallel >&2
 if [ ! -f "$out/web/index.html" ]; then
-    echo "last_release_site: $tag's build made no page in $out/web" >&2
+    echo "last_release_site: $version's build made no page in $out/web" >&2
     exit 1
 fi
 echo "$out/web"

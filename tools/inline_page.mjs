@@ -12,7 +12,8 @@
 //   node tools/inline_page.mjs SOURCE PAGE
 //
 // SOURCE is the folder of the page's sources (web/); PAGE the page, whose
-// @PAGE_MODULE@, @LOAD_FAILURES@ and @STYLE@ become the inline parts and
+// @PAGE_MODULE@ (main.js and its imports), @FIRST_MODULE@ (dos_first.js and
+// its), @LOAD_FAILURES@ and @STYLE@ become the inline parts and
 // whose @SCRIPT_HASHES@ and @STYLE_HASHES@ in its policy their SHA-256, in
 // place.
 import crypto from "node:crypto";
@@ -84,16 +85,18 @@ const policy_hash = (text) => `'sha256-${crypto.createHash("sha256").update(text
 // `page` with its inline parts from `source`.
 export function inline_parts(source, page) {
     const script = page_module(source);
+    const first = page_module(source, "dos_first.js");
     const failures = `\n${without_comments(fs.readFileSync(path.join(source, "load_failures.js"), "utf8")).trim()}\n`;
     const style = `\n${without_style_comments(fs.readFileSync(path.join(source, "style.css"), "utf8")).trim()}\n`;
-    for (const [name, text, end] of [["the module", script, "</script"], ["load_failures.js", failures, "</script"],
+    for (const [name, text, end] of [["the module", script, "</script"], ["the first module", first, "</script"],
+                                     ["load_failures.js", failures, "</script"],
                                      ["style.css", style, "</style"]]) {
         if (text.toLowerCase().includes(end) || text.includes("<!--")) {
             fail(`${name} holds ${end} or <!--, which would end it in the page`);
         }
     }
-    const parts = { "@PAGE_MODULE@": script, "@LOAD_FAILURES@": failures, "@STYLE@": style,
-                    "@SCRIPT_HASHES@": `${policy_hash(failures)} ${policy_hash(script)}`,
+    const parts = { "@PAGE_MODULE@": script, "@FIRST_MODULE@": first, "@LOAD_FAILURES@": failures, "@STYLE@": style,
+                    "@SCRIPT_HASHES@": `${policy_hash(failures)} ${policy_hash(first)} ${policy_hash(script)}`,
                     "@STYLE_HASHES@": policy_hash(style) };
     for (const placeholder of Object.keys(parts)) {
         if (!page.includes(placeholder)) {
@@ -101,7 +104,7 @@ export function inline_parts(source, page) {
         }
     }
     // All in one pass, so that no part's text is taken for a placeholder.
-    return page.replace(/@(PAGE_MODULE|LOAD_FAILURES|STYLE|SCRIPT_HASHES|STYLE_HASHES)@/g, (placeholder) =>
+    return page.replace(/@(PAGE_MODULE|FIRST_MODULE|LOAD_FAILURES|STYLE|SCRIPT_HASHES|STYLE_HASHES)@/g, (placeholder) =>
         parts[placeholder]);
 }
 

@@ -64,9 +64,11 @@ file(SIZE ${PROGRAM} size)
 file(SHA256 ${PROGRAM} sum)
 string(REPLACE "@BOAM_COM_SIZE@" "${size}" page "${page}")
 string(REPLACE "@BOAM_COM_SHA256@" "${sum}" page "${page}")
-# What the page downloads to start DOS, with the sizes its progress counts to.
+# What the page downloads to start DOS, with the sizes its progress counts to
+# and the SHA-256 it checks each against before it runs.
 file(SIZE ${MACHINE} machine_size)
-string(REPLACE "@DOS_FILES@" "{ \"machine\": { \"url\": \"${named_machine.wasm}\", \"size\": ${machine_size} }, \"program\": { \"url\": \"${named_BOAM.COM}\", \"size\": ${size} } }" page "${page}")
+file(SHA256 ${MACHINE} machine_sum)
+string(REPLACE "@DOS_FILES@" "{ \"machine\": { \"url\": \"${named_machine.wasm}\", \"size\": ${machine_size}, \"sha256\": \"${machine_sum}\" }, \"program\": { \"url\": \"${named_BOAM.COM}\", \"size\": ${size}, \"sha256\": \"${sum}\" } }" page "${page}")
 # Every file the page names, by its new name.
 foreach(file BOAM.COM icon-192.png manifest.webmanifest machine.wasm)
   string(REPLACE "@${file}@" "${named_${file}}" page "${page}")
@@ -84,7 +86,7 @@ if(failed)
 endif()
 file(READ ${TARGET}/index.html.inline page)
 file(REMOVE ${TARGET}/index.html.inline)
-if(page MATCHES "@(PAGE_MODULE|LOAD_FAILURES|STYLE|SCRIPT_HASHES|STYLE_HASHES)@")
+if(page MATCHES "@(PAGE_MODULE|FIRST_MODULE|LOAD_FAILURES|STYLE|SCRIPT_HASHES|STYLE_HASHES)@")
   message(FATAL_ERROR "gather.cmake: the page's ${CMAKE_MATCH_0} was not put into the page")
 endif()
 # boam.exe is offered where this build made it, and not spoken of elsewhere.

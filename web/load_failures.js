@@ -53,7 +53,7 @@
     // a script or style that a host added, refused too, is none of the
     // page's, which runs without it.
     addEventListener("securitypolicyviolation", (event) => {
-        const own = { "page-script": "script", "page-style": "style" }[event.target?.id];
+        const own = { "page-script": "script", "dos-first": "script", "page-style": "style" }[event.target?.id];
         if (own && event.blockedURI === "inline") {
             tell_when_parsed(`own ${own}, changed on its way,`);
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Until DOS runs, the screen tells how far loading has come, or what failed
 // and a way to try again: never a black box that waits for ever.
+import { kilobytes } from "./kilobytes.js";
+
 const status = {
     box: document.getElementById("dos-status"),
     text: document.getElementById("loading-text"),
@@ -8,7 +10,7 @@ const status = {
     failure: document.getElementById("failure"),
     retry: document.getElementById("retry"),
 };
-const kilobytes = (bytes) => Math.round(bytes / 1024).toLocaleString("en");
+
 
 // Whether a file of the page's own could not load (load_failures.js has said
 // so): then DOS is not started, and Try again loads the page afresh. A file

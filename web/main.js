@@ -39,8 +39,10 @@ dos_screen.on_end(() => (again.hidden = false));
 async function start() {
     show_loading();
     try {
-        const files = JSON.parse(element("dos-files").textContent);
-        const dos = await load_dos(files, show_progress);
+        // Begun by the page's first module (dos_first.js) as the page came
+        // in; a Try again loads anew.
+        const dos = await (window.boamDos?.take(show_progress) ??
+                           load_dos(JSON.parse(element("dos-files").textContent), show_progress));
         performance.mark("machine's files in");
         show_running();
         // Kept on window for the page's tests, under a name of our own.
@@ -51,9 +53,22 @@ async function start() {
         return;
     }
     machine.put(typed_ahead.splice(0));
-    // For the page's tests, as boamMachine: resolves once the host has been
-    // asked for the worker, where the page had none of its own.
-    window.boamKept = keep_for_offline();
+    // The worker is registered once the first frame of DOS is drawn: its
+    // registration takes the page's thread a while, which on a slow phone
+    // held the first question back. A tab that draws no frames, as one in
+    // the background, registers it a second on.
+    const drawn = new Promise((resolve) => {
+        requestAnimationFrame(() => setTimeout(resolve));
+        setTimeout(resolve, 1000);
+    });
+    // For the page's tests, as boamMachine: resolves once the worker has
+    // kept the build or refused it, where the page had none of its own.
+    window.boamKept = drawn.then(keep_for_offline).then((why) => {
+        if (why) {
+            element("offline-note").textContent = `This page will not work offline: ${why}.`;
+            element("offline-note").hidden = false;
+        }
+    });
 }
 
 // Where a file of the page could not load, the page says so and DOS waits.

@@ -52,17 +52,41 @@ function build_of_page(text) {
     return id && files ? { id, files: JSON.parse(files) } : null;
 }
 
+const sha256 = async (bytes) => hex(await crypto.subtle.digest("SHA-256", bytes));
+const policy_sum = async (text) =>
+    `'sha256-${btoa(String.fromCharCode(...new Uint8Array(await crypto.subtle.digest("SHA-256",
+                                                                                     new TextEncoder().encode(text)))))}'`;
+
+// Whether the page's own script and style, which the build put into it, are
+// each allowed by the page's policy: a page changed on its way (a minifier,
+// a line added to its module) is refused by it, and kept, it would be
+// refused at every visit until the next build. A script or style the host
+// added beside them is none of the page's, and the policy refuses it alone.
+async function runs_by_its_policy(text) {
+    const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(text)?.[1];
+    const parts = [/<script id="load-failures">([\s\S]*?)<\/script>/, /<style id="page-style">([\s\S]*?)<\/style>/,
+                   /<script type="module" async id="dos-first">([\s\S]*?)<\/script>/,
+                   /<script type="module" id="page-script">([\s\S]*?)<\/script>/]
+        .map((part) => part.exec(text)?.[1]?.replace(/\r\n?/g, "\n"));
+    if (!policy || parts.includes(undefined)) {
+        return false;
+    }
+    const allowed = new Set(policy.split(/[\s;]+/));
+    return (await Promise.all(parts.map(policy_sum))).every((sum) => allowed.has(sum));
+}
+
 // Whether a response is the build's file: the right bytes, or for the page,
-// the build's mark in it.
+// the build's mark in it, and its own script and style as its policy allows.
 async function as_built(file, response) {
     if (!response.ok) {
         return false;
     }
     const bytes = await response.clone().arrayBuffer();
     if (file.mark) {
-        return new TextDecoder().decode(bytes).includes(file.mark);
+        const text = new TextDecoder().decode(bytes);
+        return text.includes(file.mark) && (await runs_by_its_policy(text));
     }
-    return hex(await crypto.subtle.digest("SHA-256", bytes)) === file.sha256;
+    return (await sha256(bytes)) === file.sha256;
 }
 
 // The files the worker keeps of `build`, the page among them, by address.
@@ -220,6 +244,14 @@ async function switch_when_free() {
     }
 }
 
+// The watch of the last visit, done once the waiting build took over or the
+// watch gave up.
+let watching = Promise.resolve();
+function watch() {
+    watching = switch_when_free().catch(() => {});
+    return watching;
+}
+
 // The caches of this copy that no build of it names, as an older worker's.
 async function forget_other_builds() {
     const { current, next } = await state();
@@ -255,6 +287,20 @@ async function answer(request, address) {
     return fetch(request);
 }
 
+// A file of a kept build that the page asks for past every cache, having
+// found its copy damaged: the host's, which mends the build's copy where it
+// is the build's file.
+async function mended(request, address) {
+    const response = await fetch(request);
+    const { current } = await state();
+    const file = current && kept_files(current).find((f) => f.href === address);
+    if (file && (await as_built(file, response))) {
+        const cache = await caches.open(prefix + current.id);
+        await cache.put(address, response.clone()).catch(() => {});
+    }
+    return response;
+}
+
 // Whether `address` may be a file of a kept build: until the state is read,
 // any might.
 state().catch(() => {});
@@ -283,22 +329,29 @@ self.addEventListener("fetch", (event) => {
     const address = address_of(event.request.url);
     if (event.request.mode === "navigate" && address === page_url) {
         event.respondWith(the_page(event.request));
-        event.waitUntil(check().then(switch_when_free, () => {}));
+        event.waitUntil(check().then(watch, () => {}));
     } else if (ours(address)) {
-        event.respondWith(answer(event.request, address));
+        // The page's own mark, not the request's cache mode, which a browser's
+        // tools may set on every request.
+        const damaged = event.request.headers.has("Boam-Damaged-Copy");
+        event.respondWith(damaged ? mended(event.request, address) : answer(event.request, address));
     }
 });
 
 // For the page's tests: answers, once the worker is done with any build it
-// is taking and any switch it can make now, with the ids of the build kept
-// and of the one waiting.
+// is taking, and where no page of this copy is open, with its watch for
+// them to close, with the ids of the build kept and of the one waiting. It
+// makes no switch of its own: storage between visits is what the worker
+// left by itself.
 self.addEventListener("message", (event) => {
     if (event.data !== "settle") {
         return;
     }
     event.waitUntil((async () => {
         await (checking ?? Promise.resolve()).catch(() => {});
-        await switch_if_free();
+        if ((await pages_open()).length === 0) {
+            await watching;
+        }
         const { current, next } = await state();
         event.ports[0].postMessage({ current: current?.id ?? null, next: next?.id ?? null });
     })());

@@ -633,6 +633,8 @@ test(`${engine}: a copy in another copy's folder keeps a worker of its own, and 
 const page_faults = [
     { name: "the page's script changed on its way", part: '<script type="module" id="page-script">', said: "own script" },
     { name: "the page's style changed on its way", part: '<style id="page-style">', said: "own style" },
+    { name: "the page's first module changed on its way", part: '<script type="module" async id="dos-first">',
+      said: "own script" },
 ];
 
 // In a page: what the screen says of a failure, once it says it with Try
@@ -765,3 +767,206 @@ test(`${engine}: a cache cleared under an open page leaves it its build's files,
              host.server.close();
          }
      });
+
+// In a page: what it says of working offline, once its worker has kept the
+// build or refused it; null where it says nothing.
+const said_of_offline = () => window.boamKept.then(() => {
+    const note = document.getElementById("offline-note");
+    return note.hidden ? null : note.textContent;
+});
+
+// The host's copy of `name`, in a copy's folder, cut to its first half.
+function half_of(host, name) {
+    const whole = fs.readFileSync(path.join(host.root, "boam", name));
+    return whole.subarray(0, whole.length >> 1);
+}
+const manifest_of = (build) => build.files.find((f) => /^manifest\./.test(f.url)).url;
+
+// What a first visit says of working offline, by what the host gives.
+const offline_notes = [
+    { name: "every file as built", says: null },
+    { name: "no service_worker.js", missing: () => "service_worker.js",
+      says: "This page will not work offline: its service worker, service_worker.js, could not be loaded from the host." },
+    { name: "the manifest cut short", damaged: () => manifest_of(builds[0]),
+      says: "This page will not work offline: the host did not give every file of it as this page names them." },
+];
+
+test(`${engine}: a first visit says when the page will not work offline, and only then`, async (t) => {
+    for (const c of offline_notes) {
+        let host;
+        host = await host_of({ boam: builds[0] }, {
+            hold(pathname, request, response) {
+                if (c.missing && pathname === `/boam/${c.missing()}`) {
+                    response.writeHead(404).end();
+                    return true;
+                }
+                if (c.damaged && pathname === `/boam/${c.damaged()}`) {
+                    response.writeHead(200, { "Content-Type": "application/manifest+json", "Cache-Control": "no-cache" })
+                        .end(half_of(host, c.damaged()));
+                    return true;
+                }
+                return false;
+            },
+        });
+        try {
+            const page = await open_the_page(t, browser, host.copy("boam"));
+            try {
+                assert.equal(await page.evaluate(said_of_offline), c.says, c.name);
+            } finally {
+                await page.close();
+            }
+        } finally {
+            host.server.close();
+        }
+    }
+});
+
+// In the probe page: the files of the copy at `scope`'s caches that are not
+// as any build wrote them, by cache and path.
+async function not_as_built(scope, files) {
+    const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, "0")).join("");
+    const found = [];
+    for (const name of (await caches.keys()).filter((n) => n.startsWith(`boam ${scope} `))) {
+        const cache = await caches.open(name);
+        for (const request of await cache.keys()) {
+            const url = request.url.slice(scope.length);
+            const sum = hex(await crypto.subtle.digest("SHA-256", await (await cache.match(request)).arrayBuffer()));
+            if (url in files && files[url] !== sum) {
+                found.push(`${name}: ${url}`);
+            }
+        }
+    }
+    return found;
+}
+
+// A first visit while the host's machine.wasm is being copied: the page
+// runs the whole file it got first, and the worker, asking the host again,
+// gets half of it. It keeps nothing of the build, rather than a machine
+// that fails at every later visit, online or off; the next visit, the file
+// whole, keeps the build, which then runs with the host gone.
+test(`${engine}: a file the host gives half-copied is never kept`, async (t) => {
+    const machine = builds[0].files.find((f) => /^machine\./.test(f.url));
+    let asked = 0;
+    let half_copied = true;
+    let host;
+    host = await host_of({ boam: builds[0] }, {
+        hold(pathname, request, response) {
+            if (pathname !== `/boam/${machine.url}` || ++asked === 1 || !half_copied) {
+                return false;
+            }
+            response.writeHead(200, { "Content-Type": "application/wasm", "Cache-Control": "max-age=31536000, immutable" })
+                .end(half_of(host, machine.url));
+            return true;
+        },
+    });
+    const copy = host.copy("boam");
+    const sums = Object.fromEntries(builds[0].files.filter((f) => f.sha256).map((f) => [f.url, f.sha256]));
+    try {
+        const page = await open_the_page(t, browser, copy);
+        try {
+            await page.evaluate(() => window.boamKept);
+            assert.ok(asked > 1, "the worker asked the host for the machine");
+        } finally {
+            await page.close();
+        }
+        const look = await browser.open(`${host.server.url}probe.html`);
+        try {
+            assert.deepEqual(await look.evaluate(not_as_built, copy.url, sums), [], "files kept not as built");
+        } finally {
+            await look.close();
+        }
+        half_copied = false;
+        await first_visit(t, host, copy);
+        host.server.close();
+        assert.equal(await visit(t, copy), "A", "a visit with the host gone");
+    } finally {
+        host.server.close();
+    }
+});
+
+// A visitor whose worker keeps build A meets build B on a host that changes
+// B's page on its way (a minifier, an injected line in its module), which
+// B's policy would refuse: the worker keeps A, and takes B at the first
+// visit once the host gives B's page as built.
+test(`${engine}: a page that its policy would refuse is never kept`, { skip: chromium_only }, async (t) => {
+    let changing = true;
+    const part = '<script type="module" id="page-script">';
+    let host;
+    host = await host_of({ boam: builds[0] }, {
+        hold(pathname, request, response) {
+            if (!changing || !/^\/boam\/(index\.html)?$/.test(pathname)) {
+                return false;
+            }
+            const page = fs.readFileSync(path.join(host.root, "boam", "index.html"), "utf8");
+            response.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-cache" })
+                .end(page.replace(part, `${part} `));
+            return true;
+        },
+    });
+    const copy = host.copy("boam");
+    try {
+        changing = false;
+        await first_visit(t, host, copy);
+        changing = true;
+        deploy(path.join(host.root, "boam"), builds[1]);
+        assert.equal(await visit(t, copy), "A", "the visit that found B, changed");
+        assert.equal(await storage_holds(host, copy), "A", "the storage after it");
+        assert.equal(await visit(t, copy), "A", "the visit after");
+        changing = false;
+        assert.equal((await until_b(t, host, copy)).at(-1), "B/B", "once the host gives B as built");
+    } finally {
+        host.server.close();
+    }
+});
+
+// In the probe page: the copy at `scope`'s kept `url` cut to its first half,
+// in every cache of the copy, as a disk that lost part of it.
+async function cut_in_storage(scope, url) {
+    for (const name of (await caches.keys()).filter((n) => n.startsWith(`boam ${scope} `))) {
+        const cache = await caches.open(name);
+        const whole = await (await cache.match(scope + url)).arrayBuffer();
+        await cache.put(scope + url, new Response(whole.slice(0, whole.byteLength >> 1),
+                                                  { headers: { "Content-Type": "application/wasm" } }));
+    }
+}
+
+// A visitor's kept machine.wasm damaged in storage. With the host there, the
+// next visit finds it damaged and has it from the host past the worker,
+// which mends its copy with it, so that the visit after runs with the host
+// gone; with the host gone, the visit says which file, with Try again.
+const damaged_in_storage = [{ host: "there" }, { host: "gone" }];
+
+test(`${engine}: a kept file found damaged is mended from the host, or named`, { skip: chromium_only }, async (t) => {
+    for (const c of damaged_in_storage) {
+        const host = await host_of({ boam: builds[0] });
+        const copy = host.copy("boam");
+        const machine = builds[0].files.find((f) => /^machine\./.test(f.url));
+        try {
+            await first_visit(t, host, copy);
+            const look = await browser.open(`${host.server.url}probe.html`);
+            try {
+                await look.evaluate(cut_in_storage, copy.url, machine.url);
+            } finally {
+                await look.close();
+            }
+            if (c.host === "gone") {
+                host.server.close();
+                const page = await browser.open(copy.url);
+                try {
+                    const said = await until("the failure to be said", () => page.evaluate(failure_said));
+                    assert.match(said, new RegExp(`^DOS could not be started: ${machine.url.replace(/\./g, "\\.")} could ` +
+                                                  "not be loaded \\(.*\\)\\. Check the connection, then try again\\.$"), said);
+                } finally {
+                    await page.close();
+                }
+                continue;
+            }
+            assert.equal(await visit(t, copy), "A", "the visit that found the damage");
+            assert.equal(await storage_holds(host, copy), "A", "the storage after it");
+            host.server.close();
+            assert.equal(await visit(t, copy), "A", "a visit with the host gone");
+        } finally {
+            host.server.close();
+        }
+    }
+});

@@ -225,11 +225,19 @@ function record_the_progress() {
 }
 
 // A first visit, from a host of its own: on the tests' shared host the
-// page's service worker serves its files after the first visit.
+// page's service worker serves its files after the first visit. Over a slow
+// phone network: from 127.0.0.1 the files are in before the page can show
+// how far they came.
 test("loading: the progress shows before DOS runs, moves forward to the whole, then gives way to the screen", async (t) => {
     const first_visit = await serve(env.WEB_ROOT);
     const page = await open_the_page(t, browser, first_visit, {
-        before_load: (p) => p.evaluateOnNewDocument(record_the_progress),
+        before_load: async (p) => {
+            await p.evaluateOnNewDocument(record_the_progress);
+            const cdp = await p.createCDPSession();
+            await cdp.send("Network.enable");
+            await cdp.send("Network.emulateNetworkConditions", {
+                offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+        },
     });
     try {
         const seen = await page.evaluate(() => window.boamProgress);
@@ -319,7 +327,8 @@ test("loading: the bytes counted are the bytes that arrived, and the sizes in th
 });
 
 test("loading: with the machine's code missing, the screen says so in words, and Try again clears them", async () => {
-    const held = machine_held_back(1 / 2, 1);
+    // Missing at the first try and at the one past every cache.
+    const held = machine_held_back(1 / 2, 2);
     await loading_held_back(held, async (page) => {
         const failure = () => page.evaluate(() => {
             const box = document.getElementById("failure");
@@ -331,12 +340,99 @@ test("loading: with the machine's code missing, the screen says so in words, and
         assert.equal(shown.shown, `${said} Try again`, "the failure alone, no progress beside it");
         await page.click("#retry");
         // Asked afresh, and while it loads the screen tells only of loading.
-        await until("a second try", () => held.asked === 2);
+        await until("a second try", () => held.asked === 3);
         const again = await until("the progress of the second try", () =>
             page.evaluate(loading).then((now) => (now.value > 0 ? now : null)));
         assert.match(again.shown, /^Loading DOS… [\d,]+ of [\d,]+ KB$/);
     });
 });
+
+// A file DOS needs as a host may give it, `times` times: cut short, as a
+// half-copied file, or the same length with one byte changed. Served as
+// the host serves the whole file, immutable: a browser may keep it a year.
+const damages = {
+    "cut short": (bytes) => bytes.subarray(0, bytes.length >> 1),
+    "one byte changed": (bytes) => Buffer.concat([bytes.subarray(0, 100), Buffer.from([bytes[100] ^ 1]),
+                                                  bytes.subarray(101)]),
+};
+const damaged_cases = [
+    { file: "machine", damage: "cut short", times: 1 },
+    { file: "program", damage: "cut short", times: 1 },
+    { file: "program", damage: "one byte changed", times: 1 },
+    { file: "machine", damage: "cut short", times: 2 },
+    { file: "program", damage: "one byte changed", times: 2 },
+];
+
+function damaged_host(c) {
+    const url = page_names(env.WEB_ROOT)[c.file].url;
+    const whole = fs.readFileSync(path.join(env.WEB_ROOT, url));
+    const served = { asked: [] };
+    served.hold = (pathname, request, response) => {
+        if (pathname !== `/${url}`) {
+            return false;
+        }
+        served.asked.push(request.headers["cache-control"] ?? "");
+        if (served.asked.length > c.times) {
+            return false;
+        }
+        const body = damages[c.damage](whole);
+        response.writeHead(200, { "Content-Type": c.file === "machine" ? "application/wasm" : "application/octet-stream",
+                                  "Content-Length": body.length, "Cache-Control": "max-age=31536000, immutable" })
+            .end(body);
+        return true;
+    };
+    return { url, served };
+}
+
+// A first visit: the file that came damaged is fetched once more, past the
+// browser's cache, and runs; a new tab runs from the whole copy the browser
+// then keeps. Damaged twice, the screen names the file, with Try again,
+// which runs it once the host gives it whole.
+for (const c of damaged_cases) {
+    test(`loading: ${c.file === "machine" ? "machine.wasm" : "BOAM.COM"} ${c.damage}, ${c.times === 1 ? "once" : "twice"}`,
+         async (t) => {
+             const { url, served } = damaged_host(c);
+             const host = await serve(env.WEB_ROOT, { hold: served.hold });
+             try {
+                 if (c.times === 1) {
+                     const page = await open_the_page(t, browser, host);
+                     await page.close();
+                     assert.match(served.asked[1] ?? "", /no-cache/, "asked once more, past the browser's cache");
+                     // The browser's cache alone, past the worker the page
+                     // registered: it keeps the whole file now.
+                     const asked = served.asked.length;
+                     const tab = await open_the_page(t, browser, host, {
+                         before_load: async (p) => {
+                             const cdp = await p.createCDPSession();
+                             await cdp.send("Network.enable");
+                             await cdp.send("Network.setBypassServiceWorker", { bypass: true });
+                         },
+                     });
+                     const worker = await tab.evaluate(() => navigator.serviceWorker.controller);
+                     await tab.close();
+                     assert.equal(worker, null, "the new tab went past the worker");
+                     assert.equal(served.asked.length, asked, "the new tab asked the host for the file");
+                     return;
+                 }
+                 const page = await browser.open(host.url);
+                 try {
+                     const said = await until("the failure to be said", () => page.evaluate(() => {
+                         const box = document.getElementById("failure");
+                         return !box.hidden && !document.getElementById("retry").hidden && box.textContent;
+                     }));
+                     assert.equal(said, `DOS could not be started: ${url} came damaged on its way: it is not the ` +
+                                        "file this page names. Check the connection, then try again.");
+                     assert.equal(await page.evaluate(() => window.boamMachine), undefined, "a machine started");
+                     await page.click("#retry");
+                     await program_running(page);
+                 } finally {
+                     await page.close();
+                 }
+             } finally {
+                 host.close();
+             }
+         });
+}
 
 // A cold load on a slow phone network: every file DOS needs is asked for
 // before the first of them has arrived, so none waits for another; the

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The visitors of the last release, in one browser engine (BROWSER_ENGINE:
 // chromium or firefox): a visitor whose browser kept the last release's
-// page (RELEASE_ROOT, built from its git tag by
+// page (RELEASE_ROOT, built from the commit packaging/last_release names by
 // packaging/last_release_site.sh) meets this build (WEB_ROOT) once the host's
 // folder has it, deployed as docs/deploying.md says, and from the visit
 // after the one that found it runs this build whole: its mark, every module
