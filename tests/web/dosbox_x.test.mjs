@@ -4,8 +4,8 @@
 // First CPUIS.COM (tests/dos/cpuis.asm) shows that the engine is the model
 // it was told to be; then each redirected case of the DOSBox suite
 // (tests/dos_test.cpp) must write exactly what build/boam writes, and end
-// with ERRORLEVEL 0. The 65,535-line case stays with DOSBox and dosrun: this
-// engine takes over half a minute for it.
+// with ERRORLEVEL 0. The 65,535-line case stays with DOSBox and dosrun;
+// make bench runs it on this engine as an 8086.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { describe, it } from "node:test";
