@@ -1,8 +1,8 @@
 ; SPDX-License-Identifier: MIT
 ; CPUIS.COM: tells which processor it runs on, as the digit it writes to
 ; standard output and as its ERRORLEVEL: 0 an 8086, 1 an 80186, 2 an 80286,
-; 3 an 80386 or any later one. The tests run it on each model an engine is told to
-; be, so that a run "as an 8086" is known to be one.
+; 3 an 80386 or any later one. The tests run it on each model an engine is
+; told to be, so that a run "as an 8086" is known to be one.
         cpu     8086
         org     100h
 
