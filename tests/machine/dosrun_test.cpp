@@ -50,9 +50,9 @@ const std::vector<const char*> models = {"8086", "80186", "286", "386"};
 
 // The model each run is on: CPUIS.COM tells it by what the model does,
 // 0 to 3 in the order above.
-class model : public testing::TestWithParam<std::size_t> {};
+class model_probe : public testing::TestWithParam<std::size_t> {};
 
-TEST_P(model, is_the_processor_a_program_finds) {
+TEST_P(model_probe, is_the_processor_a_program_finds) {
     const process::outcome r =
         on_machine("", process::output_kind::file, process::input_kind::null_device,
                    {"--cpu", models[GetParam()]}, CPUIS_COM_PATH);
@@ -60,7 +60,7 @@ TEST_P(model, is_the_processor_a_program_finds) {
     EXPECT_EQ(r.exit_status, static_cast<int>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(models, model, testing::Range<std::size_t>(0, models.size()),
+INSTANTIATE_TEST_SUITE_P(models, model_probe, testing::Range<std::size_t>(0, models.size()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return std::string("on_") + models[info.param];
                          });
