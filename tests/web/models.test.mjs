@@ -2,7 +2,8 @@
 // The page's older-processor view in Chromium: the select below the screen,
 // worked with the keyboard alone, starts BOAM.COM over on each model it
 // passes, the focus staying on it; on the 8086 the dialogue answers as it
-// does on the 80386. The machine's model is read where the page hands it to
+// does on the 80386; a choice after the end starts it over too, with the
+// answer field emptied and Run again hidden. The machine's model is read where the page hands it to
 // machine.wasm, at each load of the program.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
@@ -58,6 +59,19 @@ test("the select goes from the 80386 to the 8086 by its keys, and the dialogue a
         assert.deepEqual(screen, dialogue_rows("40", "3", 42, 3));
         assert.deepEqual(await models(page), [3, 2, 1, 0], "no load more");
         assert.equal(await page.evaluate(() => window.boamMachine.model()), 0);
+
+        // Once it has ended, with a line begun in the field: the next model
+        // starts it over, the line and Run again gone.
+        await until("Run again to be offered", () => page.evaluate(() => !document.getElementById("again").hidden));
+        await page.type("12");
+        await page.puppeteer.focus("#model");
+        await page.press("ArrowDown");
+        assert.deepEqual(await models(page), [3, 2, 1, 0, 1]);
+        assert.equal(await page.evaluate(() => document.getElementById("answer").value), "");
+        assert.ok(await page.evaluate(() => document.getElementById("again").hidden), "Run again hidden");
+        await page.click("#dos");
+        const [again] = await dialogue(page, server, ["40\n", "3\n"]);
+        assert.deepEqual(again, dialogue_rows("40", "3", 42, 3));
     } finally {
         await page.close();
     }
