@@ -82,7 +82,7 @@ __trap_type:
 __trap_stack:
 	mov dx, __text_stack
 __trap:
-	pop bx
+	pop bp
 	mov sp, __stack_top
 	push dx
 	mov dx, __text_trap
@@ -91,21 +91,21 @@ __trap:
 	call __write_error
 	; The function: the last one that starts at or below the address.
 	mov si, __functions
-	mov bp, __function_count
+	mov bx, __function_count
 	xor cx, cx
 	xor di, di
 .next:
 	lodsw
 	mov dx, ax
 	lodsw
-	cmp dx, bx
+	cmp dx, bp
 	ja .skip
 	cmp dx, cx
 	jb .skip
 	mov cx, dx
 	mov di, ax
 .skip:
-	dec bp
+	dec bx
 	jnz .next
 	test di, di
 	jz .end
