@@ -196,6 +196,11 @@ std::string write_program(const module& m, const program& p) {
     for (std::uint32_t i = 0; i < m.imports.size(); ++i) {
         out += numbered("f", i) + " equ __dos_" + m.imports[i].name + "\n";
     }
+    for (std::uint32_t i = 0; i < p.same_as.size(); ++i) {
+        if (p.same_as[i] != no_function) {
+            out += numbered("f", i) + " equ " + numbered("f", p.same_as[i]) + "\n";
+        }
+    }
     for (const std::string& text : p.functions) {
         out += text;
     }
@@ -230,11 +235,18 @@ std::string write_program(const module& m, const program& p) {
         }
     }
     out += "\n; Where each function starts, and its name, for a trap's message.\n";
-    out += "__function_count equ " + std::to_string(function_count(m)) + "\n__functions:\n";
+    // A function that only calls another is that other one.
+    std::vector<std::uint32_t> own;
     for (std::uint32_t i = 0; i < function_count(m); ++i) {
-        out += "\tdw f" + std::to_string(i) + ", __name_" + std::to_string(i) + "\n";
+        if (i >= p.same_as.size() || p.same_as[i] == no_function) {
+            own.push_back(i);
+        }
     }
-    for (std::uint32_t i = 0; i < function_count(m); ++i) {
+    out += "__function_count equ " + std::to_string(own.size()) + "\n__functions:\n";
+    for (std::uint32_t i : own) {
+        out += "\tdw " + numbered("f", i) + ", " + numbered("__name_", i) + "\n";
+    }
+    for (std::uint32_t i : own) {
         out += numbered("__name_", i) + ": db " + text_bytes(m.names[i]) + "\n";
     }
     out += "\n; The data segments: size, place in the memory, bytes; then 0.\n__data_list:\n";

@@ -20,6 +20,7 @@ struct program {
     std::set<std::string> pieces;       // run-time pieces the code calls
     std::vector<std::string> functions; // nasm text of each defined function
     std::uint32_t stack_bytes = 16384;  // the 8086 stack, below the linear memory
+    std::vector<std::uint32_t> same_as; // per function: the one it only calls, or no_function
 };
 
 // One instruction line, printf-style, into `text`.

@@ -25,7 +25,9 @@ int parameter_bytes(const function_context& f) {
 }
 
 void epilogue(function_context& f) {
-    emit(f.code, "mov sp,bp");
+    // SP is BP less the frame here; with no frame it is BP already. The
+    // frame's size is known once the body is lowered (restore_sp).
+    f.code += restore_sp;
     emit(f.code, "pop bp");
     const int bytes = parameter_bytes(f);
     if (bytes > 0) {

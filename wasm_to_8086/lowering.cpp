@@ -25,6 +25,9 @@ std::string memory_word(int offset) {
 }
 
 int slot_offset(const function_context& f, std::size_t depth) {
+    if (depth + 1 > f.slots_used) {
+        f.slots_used = depth + 1;
+    }
     return -(f.locals_bytes + 8 * static_cast<int>(depth + 1));
 }
 
@@ -263,7 +266,7 @@ bool is_structure(std::uint32_t opcode) {
 // push bp, the frame, the stack's check, the declared locals set to zero.
 std::string prologue(const function_context& f) {
     std::string text;
-    const int frame = f.locals_bytes + 8 * static_cast<int>(f.max_depth);
+    const int frame = f.locals_bytes + 8 * static_cast<int>(f.slots_used);
     emit(text, "push bp");
     emit(text, "mov bp,sp");
     if (frame > 0) {
@@ -374,6 +377,12 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
     std::string text;
     text += "\nf" + std::to_string(index) + ":\n";
     text += prologue(f);
+    const bool framed = f.locals_bytes > 0 || f.slots_used > 0;
+    const std::string marker = restore_sp;
+    for (std::size_t at = f.code.find(marker); at != std::string::npos;
+         at = f.code.find(marker, at)) {
+        f.code.replace(at, marker.size(), framed ? "\tmov sp,bp\n" : "");
+    }
     text += f.code;
     p.functions.push_back(text);
     return true;

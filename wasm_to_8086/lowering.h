@@ -60,10 +60,14 @@ struct function_context {
     std::vector<int> local_offsets;
     int locals_bytes = 0;
     std::size_t max_depth = 0;
-    std::uint32_t dead_nesting = 0; // blocks opened inside unreachable code
+    mutable std::size_t slots_used = 0; // slots the code reads or writes
+    std::uint32_t dead_nesting = 0;     // blocks opened inside unreachable code
     std::size_t instruction_at = 0;
     const char* instruction_name = "";
 };
+
+// Stands for "mov sp,bp" in a function's text until its frame is known.
+inline constexpr const char* restore_sp = "\t;restore sp\n";
 
 // Refuses the instruction being lowered, naming the function and it.
 void refuse(function_context& f, const std::string& why);
