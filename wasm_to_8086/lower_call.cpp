@@ -195,7 +195,7 @@ void lower_variable(function_context& f, const instruction& i) {
     const std::string global = numbered("g", i.a);
     auto place = [&](int w) {
         return is_local ? memory_word(f.local_offsets[i.a] + 2 * w)
-                        : "[" + global + "+" + std::to_string(2 * w) + "]";
+                        : "[cs:" + global + "+" + std::to_string(2 * w) + "]";
     };
     if (i.opcode == 0x20 || i.opcode == 0x23) {
         if (type == value_type::i32 && is_local) {
@@ -247,6 +247,33 @@ void lower_variable(function_context& f, const instruction& i) {
     if (i.opcode != 0x22) {
         f.stack.pop_back();
     }
+}
+
+bool lower_local_update(function_context& f, cursor& c, const instruction& get) {
+    if (get.a >= f.local_types.size() || f.local_types[get.a] != value_type::i32) {
+        return false;
+    }
+    diagnostic ignored;
+    cursor ahead{c.bytes, c.pos, c.end, &ignored};
+    if (at_end(ahead) || read_byte(ahead) != 0x41) {
+        return false;
+    }
+    const auto k = static_cast<std::uint32_t>(read_s32(ahead));
+    const std::uint8_t op = at_end(ahead) ? 0 : read_byte(ahead);
+    if ((op != 0x6A && op != 0x6B) || at_end(ahead) || read_byte(ahead) != 0x21 ||
+        read_u32(ahead) != get.a || failed(ignored)) {
+        return false;
+    }
+    for (std::size_t d = 0; d < f.stack.size(); ++d) {
+        if (f.stack[d].at == where::local && f.stack[d].value == get.a) {
+            store_in_slot(f, d);
+        }
+    }
+    const int at = f.local_offsets[get.a];
+    emit(f.code, "%s word %s,%u", op == 0x6A ? "add" : "sub", memory_word(at).c_str(), k & 0xFFFF);
+    emit(f.code, "%s word %s,%u", op == 0x6A ? "adc" : "sbb", memory_word(at + 2).c_str(), k >> 16);
+    c.pos = ahead.pos;
+    return true;
 }
 
 void lower_constant(function_context& f, const instruction& i) {

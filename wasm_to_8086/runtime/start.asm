@@ -3,10 +3,12 @@
 ; uses into its .asm file; a piece begins at its ";; piece" line and names
 ; the pieces it needs.
 ;
-; Segments: CS = DS = SS, the .COM program's own segment, holds the code,
-; the globals, the tables and the 8086 stack above them. The wasm linear
-; memory is the segment after the stack, in ES for the whole run, so a wasm
-; address is an offset in ES and DS:address for a DOS call once DS = ES.
+; Segments: CS = SS, the .COM program's own segment, holds the code, the
+; globals, the tables and the 8086 stack above them. The wasm linear memory
+; is the segment after the stack, in DS and ES for the whole run, so that a
+; wasm address is an offset in DS, as DOS wants an address. Code reaches
+; the globals and tables through CS; the run-time routines that work on
+; slots are called with DS = SS.
 
 ;; piece start needs trap
 __start:
@@ -39,6 +41,8 @@ __start:
 	pop si
 	jmp .data
 .run:
+	push es
+	pop ds
 %ifdef START_FUNCTION
 	call START_FUNCTION
 %endif
@@ -84,6 +88,8 @@ __trap_stack:
 __trap:
 	pop bp
 	mov sp, __stack_top
+	push cs
+	pop ds
 	push dx
 	mov dx, __text_trap
 	call __write_error
@@ -157,11 +163,11 @@ __call_check:
 	mov bx, ax
 	shl bx, 1
 	shl bx, 1
-	cmp word [bx+__table], 0
+	cmp word [cs:bx+__table], 0
 	je .undefined
-	cmp cx, [bx+__table+2]
+	cmp cx, [cs:bx+__table+2]
 	jne .type
-	mov bx, [bx+__table]
+	mov bx, [cs:bx+__table]
 	ret
 .undefined:
 	jmp __trap_element
