@@ -219,6 +219,12 @@ std::string write_program(const module& m, const program& p) {
             out += std::to_string((v >> (16 * w)) & 0xFFFF) + (w + 1 < words ? ", " : "\n");
         }
     }
+    if (!p.words.empty()) {
+        out += "\n; The constants that calls push.\n";
+    }
+    for (std::uint32_t k : p.words) {
+        out += numbered("__word_", k) + ": dw " + std::to_string(k) + "\n";
+    }
     if (chosen.count("call_indirect") != 0) {
         out += "\n; The table: each element's function and its type, or two zeros.\n";
         out += "__table_size equ " + std::to_string(m.table.size()) + "\n__table:\n";

@@ -18,6 +18,7 @@ namespace wasm_to_8086 {
 struct program {
     std::uint32_t labels = 0;           // the next free label number
     std::set<std::string> pieces;       // run-time pieces the code calls
+    std::set<std::uint32_t> words;      // the constant words that calls push
     std::vector<std::string> functions; // nasm text of each defined function
     std::uint32_t stack_bytes = 16384;  // the 8086 stack, below the linear memory
     std::vector<std::uint32_t> same_as; // per function: the one it only calls, or no_function

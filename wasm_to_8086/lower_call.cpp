@@ -8,16 +8,18 @@
 namespace wasm_to_8086 {
 namespace {
 
-// Pushes the operand at `depth`; `scratch` carries a constant.
-void push_argument(function_context& f, std::size_t depth, const char* scratch) {
+// Pushes the operand at `depth`; a constant from the program's pool of
+// words, as the 8086 has no push of an immediate.
+void push_argument(function_context& f, std::size_t depth) {
     const operand& o = f.stack[depth];
     const int words = o.type == value_type::i64 ? 4 : 2;
     for (int w = words - 1; w >= 0; --w) {
         if (o.at == where::reg) {
             emit(f.code, "push %s", w == 0 ? "ax" : "dx");
         } else if (o.at == where::constant) {
-            emit(f.code, "mov %s,%s", scratch, word_of(f, o, depth, w).c_str());
-            emit(f.code, "push %s", scratch);
+            const std::uint32_t k = (o.value >> (16 * w)) & 0xFFFF;
+            f.p->words.insert(k);
+            emit(f.code, "push word [cs:__word_%u]", k);
         } else {
             emit(f.code, "push word %s", word_of(f, o, depth, w).c_str());
         }
@@ -76,7 +78,7 @@ void lower_call(function_context& f, const instruction& i) {
             }
         }
         for (std::size_t d = first; d < f.stack.size(); ++d) {
-            push_argument(f, d, "bx");
+            push_argument(f, d);
         }
         emit(f.code, "call f%u", i.a);
         take_result(f, t);
@@ -103,7 +105,7 @@ void lower_call(function_context& f, const instruction& i) {
     emit(f.code, "mov cx,%u", canonical_type(*f.m, i.a));
     emit(f.code, "call __call_check");
     for (std::size_t d = f.stack.size() - t.params.size(); d < f.stack.size(); ++d) {
-        push_argument(f, d, "ax");
+        push_argument(f, d);
     }
     emit(f.code, "call bx");
     take_result(f, t);
