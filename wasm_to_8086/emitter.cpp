@@ -181,10 +181,20 @@ std::string write_program(const module& m, const program& p) {
         out += "%define START_FUNCTION f" + std::to_string(m.start) + "\n";
     }
     out += "__memory_pages equ MEMORY_PAGES\n";
+    // Each function's check of the stack, unless the stack is known to be
+    // deep enough for any chain of calls.
+    out += "%macro check_stack 0\n";
+    if (!p.stack_known) {
+        out += "\tcmp sp,__stack_floor\n\tjae %%fits\n\tcall __trap_stack\n%%fits:\n";
+    }
+    out += "%endmacro\n";
     out += "__stack_bytes equ " + std::to_string(p.stack_bytes) + "\n";
 
     std::set<std::string> chosen;
     add_piece("start", chosen);
+    if (!p.stack_known) {
+        add_piece("trap", chosen);
+    }
     for (const std::string& name : p.pieces) {
         add_piece(name, chosen);
     }

@@ -81,6 +81,7 @@ void lower_call(function_context& f, const instruction& i) {
             push_argument(f, d);
         }
         emit(f.code, "call f%u", i.a);
+        f.p->callees[f.index].push_back(i.a);
         take_result(f, t);
         return;
     }
@@ -104,6 +105,7 @@ void lower_call(function_context& f, const instruction& i) {
     use_piece(f, "call_indirect");
     emit(f.code, "mov cx,%u", canonical_type(*f.m, i.a));
     emit(f.code, "call __call_check");
+    f.p->calls_indirectly = true;
     for (std::size_t d = f.stack.size() - t.params.size(); d < f.stack.size(); ++d) {
         push_argument(f, d);
     }

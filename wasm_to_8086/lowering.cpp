@@ -305,10 +305,7 @@ std::string prologue(const function_context& f) {
     if (frame > 0) {
         emit(text, "sub sp,%d", frame);
     }
-    emit(text, "cmp sp,__stack_floor");
-    emit(text, "jae short f%u.frame", f.index);
-    emit(text, "call __trap_stack");
-    text += ".frame:\n";
+    emit(text, "check_stack");
     const int words = f.locals_bytes / 2;
     if (words > 0 && words <= 8) {
         emit(text, "xor ax,ax");
@@ -427,6 +424,7 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
     }
     text += f.code;
     p.functions.push_back(text);
+    p.frame_bytes[index] = f.locals_bytes + 8 * static_cast<int>(f.slots_used);
     return true;
 }
 
