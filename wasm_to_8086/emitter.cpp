@@ -181,10 +181,20 @@ std::string write_program(const module& m, const program& p) {
         out += "%define START_FUNCTION f" + std::to_string(m.start) + "\n";
     }
     out += "__memory_pages equ MEMORY_PAGES\n";
+    // Each function's check of the stack, unless the stack is known to be
+    // deep enough for any chain of calls.
+    out += "%macro check_stack 0\n";
+    if (!p.stack_known) {
+        out += "\tcmp sp,__stack_floor\n\tjae %%fits\n\tcall __trap_stack\n%%fits:\n";
+    }
+    out += "%endmacro\n";
     out += "__stack_bytes equ " + std::to_string(p.stack_bytes) + "\n";
 
     std::set<std::string> chosen;
     add_piece("start", chosen);
+    if (!p.stack_known) {
+        add_piece("trap", chosen);
+    }
     for (const std::string& name : p.pieces) {
         add_piece(name, chosen);
     }
@@ -195,6 +205,11 @@ std::string write_program(const module& m, const program& p) {
 
     for (std::uint32_t i = 0; i < m.imports.size(); ++i) {
         out += numbered("f", i) + " equ __dos_" + m.imports[i].name + "\n";
+    }
+    for (std::uint32_t i = 0; i < p.same_as.size(); ++i) {
+        if (p.same_as[i] != no_function) {
+            out += numbered("f", i) + " equ " + numbered("f", p.same_as[i]) + "\n";
+        }
     }
     for (const std::string& text : p.functions) {
         out += text;
@@ -214,6 +229,12 @@ std::string write_program(const module& m, const program& p) {
             out += std::to_string((v >> (16 * w)) & 0xFFFF) + (w + 1 < words ? ", " : "\n");
         }
     }
+    if (!p.words.empty()) {
+        out += "\n; The constants that calls push.\n";
+    }
+    for (std::uint32_t k : p.words) {
+        out += numbered("__word_", k) + ": dw " + std::to_string(k) + "\n";
+    }
     if (chosen.count("call_indirect") != 0) {
         out += "\n; The table: each element's function and its type, or two zeros.\n";
         out += "__table_size equ " + std::to_string(m.table.size()) + "\n__table:\n";
@@ -230,11 +251,18 @@ std::string write_program(const module& m, const program& p) {
         }
     }
     out += "\n; Where each function starts, and its name, for a trap's message.\n";
-    out += "__function_count equ " + std::to_string(function_count(m)) + "\n__functions:\n";
+    // A function that only calls another is that other one.
+    std::vector<std::uint32_t> own;
     for (std::uint32_t i = 0; i < function_count(m); ++i) {
-        out += "\tdw f" + std::to_string(i) + ", __name_" + std::to_string(i) + "\n";
+        if (i >= p.same_as.size() || p.same_as[i] == no_function) {
+            own.push_back(i);
+        }
     }
-    for (std::uint32_t i = 0; i < function_count(m); ++i) {
+    out += "__function_count equ " + std::to_string(own.size()) + "\n__functions:\n";
+    for (std::uint32_t i : own) {
+        out += "\tdw " + numbered("f", i) + ", " + numbered("__name_", i) + "\n";
+    }
+    for (std::uint32_t i : own) {
         out += numbered("__name_", i) + ": db " + text_bytes(m.names[i]) + "\n";
     }
     out += "\n; The data segments: size, place in the memory, bytes; then 0.\n__data_list:\n";

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Loads and stores of every width, memory.size and memory.grow, and the bulk
-// fill and copy. The linear memory is ES's segment: an address that passes
-// the memory's end traps, it never wraps round inside the segment.
+// fill and copy. The linear memory is DS's (and ES's) segment: an address
+// that passes the memory's end traps, it never wraps round inside the
+// segment.
 #include "wasm_to_8086/lowering.h"
 
 namespace wasm_to_8086 {
@@ -99,7 +100,7 @@ std::string address(function_context& f, std::size_t depth, std::uint32_t offset
 }
 
 std::string at(const std::string& base, int byte) {
-    return "[es:" + base + "+" + std::to_string(byte) + "]";
+    return "[" + base + "+" + std::to_string(byte) + "]";
 }
 
 void load(function_context& f, const access& x, std::uint32_t offset) {
@@ -262,7 +263,7 @@ void lower_bulk_memory(function_context& f, const instruction& i) {
     const bool fill = i.opcode == 0xFC0B;
     use_piece(f, fill ? "memory_fill" : "memory_copy");
     emit(f.code, "lea si,%s", memory_word(slot_offset(f, f.stack.size() - 3)).c_str());
-    emit(f.code, fill ? "call __memory_fill" : "call __memory_copy");
+    call_on_slots(f, fill ? "__memory_fill" : "__memory_copy");
     f.stack.resize(f.stack.size() - 3);
 }
 

@@ -124,13 +124,11 @@ __i32_divide_u:
 	rcl dx, 1
 	rcl si, 1
 	rcl di, 1
-	jc .subtract                    ; 33 bits: more than any divisor
 	cmp di, cx
 	jne .compared
 	cmp si, bx
 .compared:
 	jb .next
-.subtract:
 	sub si, bx
 	sbb di, cx
 	inc ax
