@@ -77,6 +77,14 @@ std::string address(function_context& f, std::size_t depth, std::uint32_t offset
         emit(f.code, "call __trap_memory");
         return "bx";
     }
+    if (a.at == where::local && f.checked[a.value] > last) {
+        // Checked since it last changed, for this many bytes or more.
+        emit(f.code, "mov bx,%s", word_of(f, a, depth, 0).c_str());
+        return offset == 0 ? std::string("bx") : "bx+" + std::to_string(offset);
+    }
+    if (a.at == where::local) {
+        f.checked[a.value] = static_cast<std::uint32_t>(last) + 1;
+    }
     const std::uint32_t outside = new_label(*f.p);
     const std::uint32_t inside = new_label(*f.p);
     if (a.at == where::reg) {

@@ -170,6 +170,11 @@ void load_in_pair(function_context& f, std::size_t depth) {
     o.at = where::pair;
 }
 
+void join(function_context& f, std::uint32_t number) {
+    f.checked.assign(f.checked.size(), 0);
+    label(f.code, number);
+}
+
 void use_piece(function_context& f, const char* name) {
     f.p->pieces.insert(name);
 }
@@ -338,6 +343,7 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
     f.local_types = f.type->params;
     f.local_types.insert(f.local_types.end(), body.locals.begin(), body.locals.end());
     f.local_offsets.resize(f.local_types.size());
+    f.checked.assign(f.local_types.size(), 0);
     int above = 4;
     for (std::size_t k = f.type->params.size(); k-- > 0;) {
         f.local_offsets[k] = above;
