@@ -16,20 +16,12 @@ void mark_dead(function_context& f) {
     f.dead_nesting = 0;
 }
 
-int parameter_bytes(const function_context& f) {
-    int bytes = 0;
-    for (value_type t : f.type->params) {
-        bytes += t == value_type::i64 ? 8 : 4;
-    }
-    return bytes;
-}
-
 void epilogue(function_context& f) {
     // SP is BP less the frame here; with no frame it is BP already. The
     // frame's size is known once the body is lowered (restore_sp).
     f.code += restore_sp;
     emit(f.code, "pop bp");
-    const int bytes = parameter_bytes(f);
+    const int bytes = parameter_bytes(*f.type);
     if (bytes > 0) {
         emit(f.code, "ret %d", bytes);
     } else {

@@ -66,9 +66,9 @@ std::string address(function_context& f, std::size_t depth, std::uint32_t offset
     const std::uint64_t size = std::uint64_t{f.m->memory_pages} * 65536;
     use_piece(f, "trap");
     if (a.at == where::constant) {
-        const std::uint64_t at = std::uint64_t{a.value} + offset;
-        if (at + static_cast<std::uint64_t>(width) <= size) {
-            return std::to_string(at);
+        const std::uint64_t place = std::uint64_t{a.value} + offset;
+        if (place + static_cast<std::uint64_t>(width) <= size) {
+            return std::to_string(place);
         }
         emit(f.code, "call __trap_memory");
         return "0";

@@ -118,7 +118,7 @@ void load_in_register(function_context& f, std::size_t depth);
 void load_in_pair(function_context& f, std::size_t depth);
 bool is_in_memory(const operand& o);
 std::size_t top(const function_context& f);
-void use_piece(function_context& f, const char* name);
+void use_piece(const function_context& f, const char* name);
 // Calls a run-time routine that takes slots at DS:SI and DS:DI: DS is the
 // stack's segment for the call, the memory's again after it.
 void call_on_slots(function_context& f, const char* routine);
