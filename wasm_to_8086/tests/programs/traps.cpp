@@ -37,6 +37,14 @@ __attribute__((noinline)) int deep(int n) {
 
 volatile uintptr_t where = 0;
 
+__attribute__((noinline)) int dos_write(const char* bytes, int size) {
+#if defined(__wasm__)
+    return dos_transfer(0x4000, 1, bytes, size);
+#else
+    return static_cast<int>(write(1, bytes, static_cast<unsigned>(size)));
+#endif
+}
+
 // The second access goes through the same local, moved past the end.
 __attribute__((noinline)) int read_twice(volatile int32_t* p, uint32_t step) {
     const int first = p[1];
@@ -86,6 +94,9 @@ PROGRAM_MAIN {
         return 0;
     case 'l':
         return deep(0);
+    case 'n':
+        // Bytes for DOS that pass the memory's end.
+        return dos_write(reinterpret_cast<const char*>(last_word), 5);
     case 'm':
         return read_twice(reinterpret_cast<volatile int32_t*>(last_word - 8), far_step);
     default:
