@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "wasm_to_8086/emitter.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -111,14 +112,18 @@ std::string text_bytes(const std::string& text) {
     return out + "0";
 }
 
+// The piece and those it needs, and those they need.
 void add_piece(const std::string& name, std::set<std::string>& chosen) {
-    if (!chosen.insert(name).second) {
-        return;
-    }
-    for (const runtime_piece& piece : runtime_pieces()) {
-        if (piece.name == name) {
-            for (const std::string& need : piece.needs) {
-                add_piece(need, chosen);
+    std::vector<std::string> to_add{name};
+    while (!to_add.empty()) {
+        const std::string next = to_add.back();
+        to_add.pop_back();
+        if (!chosen.insert(next).second) {
+            continue;
+        }
+        for (const runtime_piece& piece : runtime_pieces()) {
+            if (piece.name == next) {
+                to_add.insert(to_add.end(), piece.needs.begin(), piece.needs.end());
             }
         }
     }
@@ -150,7 +155,7 @@ bool check_imports(const module& m, diagnostic& error) {
             return false;
         }
         bool fits =
-            t.params.size() == found->params && t.results.size() == (found->has_result ? 1u : 0u);
+            t.params.size() == found->params && t.results.size() == (found->has_result ? 1U : 0U);
         for (value_type v : t.params) {
             fits = fits && v == value_type::i32;
         }
@@ -181,10 +186,20 @@ std::string write_program(const module& m, const program& p) {
         out += "%define START_FUNCTION f" + std::to_string(m.start) + "\n";
     }
     out += "__memory_pages equ MEMORY_PAGES\n";
+    // Each function's check of the stack, unless the stack is known to be
+    // deep enough for any chain of calls.
+    out += "%macro check_stack 0\n";
+    if (!p.stack_known) {
+        out += "\tcmp sp,__stack_floor\n\tjae %%fits\n\tcall __trap_stack\n%%fits:\n";
+    }
+    out += "%endmacro\n";
     out += "__stack_bytes equ " + std::to_string(p.stack_bytes) + "\n";
 
     std::set<std::string> chosen;
     add_piece("start", chosen);
+    if (!p.stack_known) {
+        add_piece("trap", chosen);
+    }
     for (const std::string& name : p.pieces) {
         add_piece(name, chosen);
     }
@@ -196,11 +211,16 @@ std::string write_program(const module& m, const program& p) {
     for (std::uint32_t i = 0; i < m.imports.size(); ++i) {
         out += numbered("f", i) + " equ __dos_" + m.imports[i].name + "\n";
     }
+    for (std::uint32_t i = 0; i < p.same_as.size(); ++i) {
+        if (p.same_as[i] != no_function) {
+            out += numbered("f", i) + " equ " + numbered("f", p.same_as[i]) + "\n";
+        }
+    }
     for (const std::string& text : p.functions) {
         out += text;
     }
     for (const runtime_piece& piece : runtime_pieces()) {
-        if (piece.name != "start" && chosen.count(piece.name) != 0) {
+        if (piece.name != "start" && chosen.contains(piece.name)) {
             out += piece.text;
         }
     }
@@ -214,7 +234,13 @@ std::string write_program(const module& m, const program& p) {
             out += std::to_string((v >> (16 * w)) & 0xFFFF) + (w + 1 < words ? ", " : "\n");
         }
     }
-    if (chosen.count("call_indirect") != 0) {
+    if (!p.words.empty()) {
+        out += "\n; The constants that calls push.\n";
+    }
+    for (std::uint32_t k : p.words) {
+        out += numbered("__word_", k) + ": dw " + std::to_string(k) + "\n";
+    }
+    if (chosen.contains("call_indirect")) {
         out += "\n; The table: each element's function and its type, or two zeros.\n";
         out += "__table_size equ " + std::to_string(m.table.size()) + "\n__table:\n";
         for (std::uint32_t element : m.table) {
@@ -230,11 +256,18 @@ std::string write_program(const module& m, const program& p) {
         }
     }
     out += "\n; Where each function starts, and its name, for a trap's message.\n";
-    out += "__function_count equ " + std::to_string(function_count(m)) + "\n__functions:\n";
+    // A function that only calls another is that other one.
+    std::vector<std::uint32_t> own;
     for (std::uint32_t i = 0; i < function_count(m); ++i) {
-        out += "\tdw f" + std::to_string(i) + ", __name_" + std::to_string(i) + "\n";
+        if (i >= p.same_as.size() || p.same_as[i] == no_function) {
+            own.push_back(i);
+        }
     }
-    for (std::uint32_t i = 0; i < function_count(m); ++i) {
+    out += "__function_count equ " + std::to_string(own.size()) + "\n__functions:\n";
+    for (std::uint32_t i : own) {
+        out += "\tdw " + numbered("f", i) + ", " + numbered("__name_", i) + "\n";
+    }
+    for (std::uint32_t i : own) {
         out += numbered("__name_", i) + ": db " + text_bytes(m.names[i]) + "\n";
     }
     out += "\n; The data segments: size, place in the memory, bytes; then 0.\n__data_list:\n";
@@ -259,11 +292,7 @@ std::string write_program(const module& m, const program& p) {
     // before its callee checks, and for a trap's message.
     int arguments = 0;
     for (const function_type& t : m.types) {
-        int bytes = 0;
-        for (value_type v : t.params) {
-            bytes += v == value_type::i64 ? 8 : 4;
-        }
-        arguments = bytes > arguments ? bytes : arguments;
+        arguments = std::max(arguments, parameter_bytes(t));
     }
     out += "\n__image_end:\n";
     out += "__stack_top equ ((__image_end - $$ + 100h + __stack_bytes + 15) >> 4) << 4\n";

@@ -16,10 +16,17 @@ namespace wasm_to_8086 {
 
 // What the whole program shares while its functions are lowered.
 struct program {
-    std::uint32_t labels = 0;           // the next free label number
-    std::set<std::string> pieces;       // run-time pieces the code calls
+    std::uint32_t labels = 0;      // the next free label number
+    std::set<std::string> pieces;  // run-time pieces the code calls
+    std::set<std::uint32_t> words; // the constant words that calls push
+    // For the stack's size: each function's frame and the functions it calls.
+    std::vector<int> frame_bytes;
+    std::vector<std::vector<std::uint32_t>> callees;
+    bool calls_indirectly = false;
+    bool stack_known = false;           // no call can pass the stack, so none checks
     std::vector<std::string> functions; // nasm text of each defined function
     std::uint32_t stack_bytes = 16384;  // the 8086 stack, below the linear memory
+    std::vector<std::uint32_t> same_as; // per function: the one it only calls, or no_function
 };
 
 // One instruction line, printf-style, into `text`.

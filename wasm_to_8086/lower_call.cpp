@@ -8,16 +8,18 @@
 namespace wasm_to_8086 {
 namespace {
 
-// Pushes the operand at `depth`; `scratch` carries a constant.
-void push_argument(function_context& f, std::size_t depth, const char* scratch) {
+// Pushes the operand at `depth`; a constant from the program's pool of
+// words, as the 8086 has no push of an immediate.
+void push_argument(function_context& f, std::size_t depth) {
     const operand& o = f.stack[depth];
     const int words = o.type == value_type::i64 ? 4 : 2;
     for (int w = words - 1; w >= 0; --w) {
         if (o.at == where::reg) {
             emit(f.code, "push %s", w == 0 ? "ax" : "dx");
         } else if (o.at == where::constant) {
-            emit(f.code, "mov %s,%s", scratch, word_of(f, o, depth, w).c_str());
-            emit(f.code, "push %s", scratch);
+            const std::uint32_t k = (o.value >> (16 * w)) & 0xFFFF;
+            f.p->words.insert(k);
+            emit(f.code, "push word [cs:__word_%u]", k);
         } else {
             emit(f.code, "push word %s", word_of(f, o, depth, w).c_str());
         }
@@ -76,9 +78,10 @@ void lower_call(function_context& f, const instruction& i) {
             }
         }
         for (std::size_t d = first; d < f.stack.size(); ++d) {
-            push_argument(f, d, "bx");
+            push_argument(f, d);
         }
         emit(f.code, "call f%u", i.a);
+        f.p->callees[f.index].push_back(i.a);
         take_result(f, t);
         return;
     }
@@ -102,8 +105,9 @@ void lower_call(function_context& f, const instruction& i) {
     use_piece(f, "call_indirect");
     emit(f.code, "mov cx,%u", canonical_type(*f.m, i.a));
     emit(f.code, "call __call_check");
+    f.p->calls_indirectly = true;
     for (std::size_t d = f.stack.size() - t.params.size(); d < f.stack.size(); ++d) {
-        push_argument(f, d, "ax");
+        push_argument(f, d);
     }
     emit(f.code, "call bx");
     take_result(f, t);
@@ -195,7 +199,7 @@ void lower_variable(function_context& f, const instruction& i) {
     const std::string global = numbered("g", i.a);
     auto place = [&](int w) {
         return is_local ? memory_word(f.local_offsets[i.a] + 2 * w)
-                        : "[" + global + "+" + std::to_string(2 * w) + "]";
+                        : "[cs:" + global + "+" + std::to_string(2 * w) + "]";
     };
     if (i.opcode == 0x20 || i.opcode == 0x23) {
         if (type == value_type::i32 && is_local) {
@@ -225,6 +229,7 @@ void lower_variable(function_context& f, const instruction& i) {
         return;
     }
     if (is_local) {
+        f.checked[i.a] = 0;
         // Entries that stand for this local's old value take it now.
         for (std::size_t d = 0; d < f.stack.size(); ++d) {
             if (f.stack[d].at == where::local && f.stack[d].value == i.a) {
@@ -247,6 +252,34 @@ void lower_variable(function_context& f, const instruction& i) {
     if (i.opcode != 0x22) {
         f.stack.pop_back();
     }
+}
+
+bool lower_local_update(function_context& f, cursor& c, const instruction& get) {
+    if (get.a >= f.local_types.size() || f.local_types[get.a] != value_type::i32) {
+        return false;
+    }
+    diagnostic ignored;
+    cursor ahead{c.bytes, c.pos, c.end, &ignored};
+    if (at_end(ahead) || read_byte(ahead) != 0x41) {
+        return false;
+    }
+    const auto k = static_cast<std::uint32_t>(read_s32(ahead));
+    const std::uint8_t op = at_end(ahead) ? 0 : read_byte(ahead);
+    if ((op != 0x6A && op != 0x6B) || at_end(ahead) || read_byte(ahead) != 0x21 ||
+        read_u32(ahead) != get.a || failed(ignored)) {
+        return false;
+    }
+    for (std::size_t d = 0; d < f.stack.size(); ++d) {
+        if (f.stack[d].at == where::local && f.stack[d].value == get.a) {
+            store_in_slot(f, d);
+        }
+    }
+    f.checked[get.a] = 0;
+    const int at = f.local_offsets[get.a];
+    emit(f.code, "%s word %s,%u", op == 0x6A ? "add" : "sub", memory_word(at).c_str(), k & 0xFFFF);
+    emit(f.code, "%s word %s,%u", op == 0x6A ? "adc" : "sbb", memory_word(at + 2).c_str(), k >> 16);
+    c.pos = ahead.pos;
+    return true;
 }
 
 void lower_constant(function_context& f, const instruction& i) {

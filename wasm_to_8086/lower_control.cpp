@@ -16,18 +16,12 @@ void mark_dead(function_context& f) {
     f.dead_nesting = 0;
 }
 
-int parameter_bytes(const function_context& f) {
-    int bytes = 0;
-    for (value_type t : f.type->params) {
-        bytes += t == value_type::i64 ? 8 : 4;
-    }
-    return bytes;
-}
-
 void epilogue(function_context& f) {
-    emit(f.code, "mov sp,bp");
+    // SP is BP less the frame here; with no frame it is BP already. The
+    // frame's size is known once the body is lowered (restore_sp).
+    f.code += restore_sp;
     emit(f.code, "pop bp");
-    const int bytes = parameter_bytes(f);
+    const int bytes = parameter_bytes(*f.type);
     if (bytes > 0) {
         emit(f.code, "ret %d", bytes);
     } else {
@@ -103,10 +97,10 @@ void jump_to(function_context& f, block& target) {
     emit(f.code, "jmp %s", label_name(target.label).c_str());
 }
 
-// Takes the i32 condition off the stack, stores the rest, and sets ZF from
-// the condition. Returns false if the condition is a constant, with its
-// value in `constant`.
-bool test_condition(function_context& f, bool& constant) {
+// Takes the i32 condition off the stack, stores the rest, and sets the
+// flags for the jump `jump` to jump if the condition holds. Returns false if
+// the condition is a constant, with its value in `constant`.
+bool test_condition(function_context& f, bool& constant, condition& jump) {
     const operand condition = f.stack.back();
     if (!pop_checked(f, value_type::i32)) {
         return true;
@@ -117,7 +111,10 @@ bool test_condition(function_context& f, bool& constant) {
         constant = condition.value != 0;
         return false;
     }
-    if (condition.at == where::reg) {
+    jump = if_not_zero;
+    if (condition.at == where::flags) {
+        jump = static_cast<wasm_to_8086::condition>(condition.value);
+    } else if (condition.at == where::reg) {
         emit(f.code, "or ax,dx");
     } else {
         emit(f.code, "mov ax,%s", word_of(f, condition, d, 0).c_str());
@@ -142,7 +139,8 @@ void open_block(function_context& f, const instruction& i) {
     b.label = new_label(*f.p);
     if (i.opcode == 0x04) {
         bool constant = false;
-        const bool tested = test_condition(f, constant);
+        condition jump = if_not_zero;
+        const bool tested = test_condition(f, constant, jump);
         if (failed(*f.error)) {
             return;
         }
@@ -150,7 +148,7 @@ void open_block(function_context& f, const instruction& i) {
         if (tested) {
             // nasm turns a conditional jump out of the 8086's reach into a
             // jump round a near one.
-            emit(f.code, "jz %s", label_name(b.else_label).c_str());
+            emit(f.code, "%s %s", jump_name(inverse(jump)), label_name(b.else_label).c_str());
         } else if (!constant) {
             emit(f.code, "jmp %s", label_name(b.else_label).c_str());
         }
@@ -159,7 +157,7 @@ void open_block(function_context& f, const instruction& i) {
     }
     b.height = f.stack.size();
     if (i.opcode == 0x03) {
-        label(f.code, b.label);
+        join(f, b.label);
     }
     f.blocks.push_back(b);
 }
@@ -180,7 +178,7 @@ void lower_else(function_context& f) {
         }
         emit(f.code, "jmp %s", label_name(b.label).c_str());
     }
-    label(f.code, b.else_label);
+    join(f, b.else_label);
     f.stack.resize(b.height);
     b.else_seen = true;
     b.dead = false;
@@ -197,7 +195,7 @@ void lower_end(function_context& f) {
         if (!b.dead) {
             flush(f);
         }
-        label(f.code, b.label);
+        join(f, b.label);
         f.stack.resize(0);
         if (b.has_result) {
             push(f, operand{b.result, where::slot, 0});
@@ -217,10 +215,10 @@ void lower_end(function_context& f) {
         }
     }
     if (b.kind == 0x04 && !b.else_seen) {
-        label(f.code, b.else_label);
+        join(f, b.else_label);
     }
     if (b.kind != 0x03) {
-        label(f.code, b.label);
+        join(f, b.label);
     }
     f.blocks.pop_back();
     f.stack.resize(b.height);
@@ -235,7 +233,8 @@ void lower_br_if(function_context& f, const instruction& i) {
         return;
     }
     bool constant = false;
-    const bool tested = test_condition(f, constant);
+    condition jump = if_not_zero;
+    const bool tested = test_condition(f, constant, jump);
     if (failed(*f.error) || !check_branch(f, *target)) {
         return;
     }
@@ -246,11 +245,11 @@ void lower_br_if(function_context& f, const instruction& i) {
         return;
     }
     if (!arity(*target) || target->height == top(f)) {
-        emit(f.code, "jnz %s", label_name(target->label).c_str());
+        emit(f.code, "%s %s", jump_name(jump), label_name(target->label).c_str());
         return;
     }
     const std::uint32_t skip = new_label(*f.p);
-    emit(f.code, "jz short %s", label_name(skip).c_str());
+    emit(f.code, "%s short %s", jump_name(inverse(jump)), label_name(skip).c_str());
     jump_to(f, *target);
     label(f.code, skip);
 }
@@ -302,7 +301,7 @@ void lower_br_table(function_context& f, const instruction& i) {
     emit(f.code, "jae %s", label_name(ways[cases]).c_str());
     emit(f.code, "mov bx,ax");
     emit(f.code, "shl bx,1");
-    emit(f.code, "jmp [bx+%s]", label_name(table).c_str());
+    emit(f.code, "jmp [cs:bx+%s]", label_name(table).c_str());
     label(f.code, table);
     for (std::size_t k = 0; k < cases; ++k) {
         emit(f.code, "dw %s", label_name(ways[k]).c_str());
@@ -314,7 +313,7 @@ void lower_br_table(function_context& f, const instruction& i) {
             seen = seen || w == ways[k];
         }
         if (copies[k] && !seen) {
-            label(f.code, ways[k]);
+            join(f, ways[k]);
             jump_to(f, *targets[k]);
             done.push_back(ways[k]);
         }

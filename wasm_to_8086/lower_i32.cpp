@@ -135,28 +135,22 @@ void lower_i32_compare(function_context& f, const instruction& i) {
     }
     if (i.opcode == 0x46 || i.opcode == 0x47) {
         const second s = operands(f, true, false);
-        emit(f.code, "xor ax,%s", w(f, s, 0).c_str());
-        emit(f.code, "xor dx,%s", w(f, s, 1).c_str());
-        emit(f.code, "or ax,dx");
-        if (i.opcode == 0x46) {
-            emit(f.code, "cmp ax,1");
-        } else {
-            emit(f.code, "neg ax");
-        }
-        emit(f.code, "sbb ax,ax");
-        emit(f.code, "neg ax");
-        emit(f.code, "xor dx,dx");
-        result_in_register(f);
+        const std::uint32_t decided = new_label(*f.p);
+        emit(f.code, "cmp ax,%s", w(f, s, 0).c_str());
+        emit(f.code, "jne short %s", label_name(decided).c_str());
+        emit(f.code, "cmp dx,%s", w(f, s, 1).c_str());
+        label(f.code, decided);
+        result_in_flags(f, 2, i.opcode == 0x46 ? if_zero : if_not_zero);
         return;
     }
     // 48h lt_s, 49h lt_u, 4Ah gt_s, 4Bh gt_u, 4Ch le_s, 4Dh le_u, 4Eh ge_s, 4Fh ge_u.
-    static const char* const jumps[] = {"jb", "ja", "jbe", "jae"};
+    static const condition jumps[] = {if_below, if_above, if_not_above, if_not_below};
     const bool is_signed = (i.opcode & 1) == 0;
-    const char* jump = jumps[(i.opcode - 0x48) / 2];
+    const condition jump = jumps[(i.opcode - 0x48) / 2];
     second s{};
     if (is_signed && f.stack[top(f)].at == where::constant) {
         // Signed order is unsigned order with the sign bits flipped.
-        f.stack[top(f)].value ^= 0x80000000u;
+        f.stack[top(f)].value ^= 0x80000000U;
         s = operands(f, false, false);
     } else {
         s = operands(f, false, is_signed);
@@ -172,8 +166,7 @@ void lower_i32_compare(function_context& f, const instruction& i) {
     emit(f.code, "jne short %s", label_name(decided).c_str());
     emit(f.code, "cmp ax,%s", w(f, s, 0).c_str());
     label(f.code, decided);
-    boolean_from_flags(f, jump);
-    result_in_register(f);
+    result_in_flags(f, 2, jump);
 }
 
 void lower_i32_unary(function_context& f, const instruction& i) {
@@ -181,14 +174,16 @@ void lower_i32_unary(function_context& f, const instruction& i) {
         refuse(f, "an i32 operand expected");
         return;
     }
+    operand& o = f.stack.back();
+    if (i.opcode == 0x45 && o.at == where::flags) {
+        o.value = inverse(static_cast<condition>(o.value));
+        return;
+    }
     load_in_register(f, top(f));
     switch (i.opcode) {
     case 0x45:
         emit(f.code, "or ax,dx");
-        emit(f.code, "cmp ax,1");
-        emit(f.code, "sbb ax,ax");
-        emit(f.code, "neg ax");
-        emit(f.code, "xor dx,dx");
+        result_in_flags(f, 1, if_zero);
         break;
     case 0x67:
     case 0x68:
@@ -238,6 +233,32 @@ void lower_i32_binary(function_context& f, const instruction& i) {
         break;
     }
     case 0x71:
+        if (f.stack[top(f)].at == where::constant &&
+            (f.next_opcode == 0x04 || f.next_opcode == 0x0D || f.next_opcode == 0x45)) {
+            // Only whether the bits are zero matters to the branch: a test.
+            const std::uint32_t mask = f.stack[top(f)].value;
+            const std::size_t a = top(f) - 1;
+            if (f.stack[a].at == where::constant || f.stack[a].at == where::pair) {
+                load_in_register(f, a);
+            }
+            const std::uint32_t decided = new_label(*f.p);
+            for (int word = 0; word < 2; ++word) {
+                const std::uint32_t k = (mask >> (16 * word)) & 0xFFFF;
+                if (k == 0 && (word == 1 || (mask >> 16) != 0)) {
+                    continue;
+                }
+                const std::string place = word_of(f, f.stack[a], a, word);
+                emit(f.code, "test %s%s,%u", is_in_memory(f.stack[a]) ? "word " : "", place.c_str(),
+                     k);
+                if (word == 0 && (mask >> 16) != 0) {
+                    emit(f.code, "jnz short %s", label_name(decided).c_str());
+                }
+            }
+            label(f.code, decided);
+            result_in_flags(f, 2, if_not_zero);
+            return;
+        }
+        [[fallthrough]];
     case 0x72:
     case 0x73: {
         const second s = operands(f, true, false);

@@ -46,11 +46,6 @@ void zero_test(function_context& f, std::size_t depth, const std::size_t* other)
     }
 }
 
-void boolean_result(function_context& f, std::size_t operands) {
-    f.stack.resize(f.stack.size() - operands);
-    push(f, operand{value_type::i32, where::reg, 0});
-}
-
 } // namespace
 
 void lower_i64_compare(function_context& f, const instruction& i) {
@@ -62,21 +57,16 @@ void lower_i64_compare(function_context& f, const instruction& i) {
     const std::size_t a = b - 1;
     if (i.opcode == 0x51 || i.opcode == 0x52) {
         zero_test(f, a, &b);
-        emit(f.code, i.opcode == 0x51 ? "cmp ax,1" : "neg ax");
-        emit(f.code, "sbb ax,ax");
-        emit(f.code, "neg ax");
-        emit(f.code, "xor dx,dx");
-        boolean_result(f, 2);
+        result_in_flags(f, 2, i.opcode == 0x51 ? if_zero : if_not_zero);
         return;
     }
     // 53h lt_s, 54h lt_u, 55h gt_s, 56h gt_u, 57h le_s, 58h le_u, 59h ge_s, 5Ah ge_u.
-    static const char* const jumps[] = {"jb", "ja", "jbe", "jae"};
+    static const condition jumps[] = {if_below, if_above, if_not_above, if_not_below};
     const bool is_signed = (i.opcode & 1) != 0;
     use_piece(f, "i64_compare");
     point_at_operands(f, a);
-    emit(f.code, is_signed ? "call __i64_compare_s" : "call __i64_compare_u");
-    boolean_from_flags(f, jumps[(i.opcode - 0x53) / 2]);
-    boolean_result(f, 2);
+    call_on_slots(f, is_signed ? "__i64_compare_s" : "__i64_compare_u");
+    result_in_flags(f, 2, jumps[(i.opcode - 0x53) / 2]);
 }
 
 void lower_i64_unary(function_context& f, const instruction& i) {
@@ -88,19 +78,15 @@ void lower_i64_unary(function_context& f, const instruction& i) {
     switch (i.opcode) {
     case 0x50:
         zero_test(f, a, nullptr);
-        emit(f.code, "cmp ax,1");
-        emit(f.code, "sbb ax,ax");
-        emit(f.code, "neg ax");
-        emit(f.code, "xor dx,dx");
-        boolean_result(f, 1);
+        result_in_flags(f, 1, if_zero);
         return;
     case 0x79:
     case 0x7A:
     case 0x7B:
         use_piece(f, "i64_bits");
         emit(f.code, "lea si,%s", word(f, a, 0).c_str());
-        emit(f.code, "call %s",
-             i.opcode == 0x79 ? "__i64_clz" : (i.opcode == 0x7A ? "__i64_ctz" : "__i64_popcnt"));
+        call_on_slots(f, i.opcode == 0x79 ? "__i64_clz"
+                                          : (i.opcode == 0x7A ? "__i64_ctz" : "__i64_popcnt"));
         return;
     default: { // C2h extend8_s, C3h extend16_s, C4h extend32_s
         int from = 0;
@@ -149,7 +135,7 @@ void lower_i64_binary(function_context& f, const instruction& i) {
             "__i64_shl",   "__i64_shr_s", "__i64_shr_u", "__i64_rotl",  "__i64_rotr"};
         use_piece(f, k == 2 ? "i64_multiply" : (k <= 6 ? "i64_divide" : "i64_shift"));
         point_at_operands(f, a);
-        emit(f.code, "call %s", helpers[k]);
+        call_on_slots(f, helpers[k]);
     }
     f.stack.pop_back();
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Loads and stores of every width, memory.size and memory.grow, and the bulk
-// fill and copy. The linear memory is ES's segment: an address that passes
-// the memory's end traps, it never wraps round inside the segment.
+// fill and copy. The linear memory is DS's (and ES's) segment: an address
+// that passes the memory's end traps, it never wraps round inside the
+// segment.
 #include "wasm_to_8086/lowering.h"
 
 namespace wasm_to_8086 {
@@ -65,9 +66,9 @@ std::string address(function_context& f, std::size_t depth, std::uint32_t offset
     const std::uint64_t size = std::uint64_t{f.m->memory_pages} * 65536;
     use_piece(f, "trap");
     if (a.at == where::constant) {
-        const std::uint64_t at = std::uint64_t{a.value} + offset;
-        if (at + static_cast<std::uint64_t>(width) <= size) {
-            return std::to_string(at);
+        const std::uint64_t place = std::uint64_t{a.value} + offset;
+        if (place + static_cast<std::uint64_t>(width) <= size) {
+            return std::to_string(place);
         }
         emit(f.code, "call __trap_memory");
         return "0";
@@ -75,6 +76,14 @@ std::string address(function_context& f, std::size_t depth, std::uint32_t offset
     if (size == 0 || last > 0xFFFF) {
         emit(f.code, "call __trap_memory");
         return "bx";
+    }
+    if (a.at == where::local && f.checked[a.value] > last) {
+        // Checked since it last changed, for this many bytes or more.
+        emit(f.code, "mov bx,%s", word_of(f, a, depth, 0).c_str());
+        return offset == 0 ? std::string("bx") : "bx+" + std::to_string(offset);
+    }
+    if (a.at == where::local) {
+        f.checked[a.value] = static_cast<std::uint32_t>(last) + 1;
     }
     const std::uint32_t outside = new_label(*f.p);
     const std::uint32_t inside = new_label(*f.p);
@@ -99,7 +108,7 @@ std::string address(function_context& f, std::size_t depth, std::uint32_t offset
 }
 
 std::string at(const std::string& base, int byte) {
-    return "[es:" + base + "+" + std::to_string(byte) + "]";
+    return "[" + base + "+" + std::to_string(byte) + "]";
 }
 
 void load(function_context& f, const access& x, std::uint32_t offset) {
@@ -262,7 +271,7 @@ void lower_bulk_memory(function_context& f, const instruction& i) {
     const bool fill = i.opcode == 0xFC0B;
     use_piece(f, fill ? "memory_fill" : "memory_copy");
     emit(f.code, "lea si,%s", memory_word(slot_offset(f, f.stack.size() - 3)).c_str());
-    emit(f.code, fill ? "call __memory_fill" : "call __memory_copy");
+    call_on_slots(f, fill ? "__memory_fill" : "__memory_copy");
     f.stack.resize(f.stack.size() - 3);
 }
 

@@ -25,6 +25,9 @@ std::string memory_word(int offset) {
 }
 
 int slot_offset(const function_context& f, std::size_t depth) {
+    if (depth + 1 > f.slots_used) {
+        f.slots_used = depth + 1;
+    }
     return -(f.locals_bytes + 8 * static_cast<int>(depth + 1));
 }
 
@@ -40,6 +43,8 @@ std::string word_of(const function_context& f, const operand& o, std::size_t dep
         return word == 0 ? "ax" : "dx";
     case where::pair:
         return word == 0 ? "bx" : "cx";
+    case where::flags:
+        break;
     }
     return "";
 }
@@ -75,8 +80,12 @@ void push(function_context& f, operand o) {
 void store_in_slot(function_context& f, std::size_t depth) {
     operand& o = f.stack[depth];
     const int slot = slot_offset(f, depth);
+    if (o.at == where::flags) {
+        flags_to_register(f);
+    }
     switch (o.at) {
     case where::slot:
+    case where::flags:
         return;
     case where::reg:
         emit(f.code, "mov %s,ax", memory_word(slot).c_str());
@@ -118,6 +127,9 @@ void flush(function_context& f) {
 
 void load_in_register(function_context& f, std::size_t depth) {
     operand& o = f.stack[depth];
+    if (o.at == where::flags) {
+        flags_to_register(f);
+    }
     if (o.at == where::reg) {
         return;
     }
@@ -130,7 +142,7 @@ void load_in_register(function_context& f, std::size_t depth) {
         const std::uint32_t low = o.value & 0xFFFF;
         const std::uint32_t high = o.value >> 16;
         emit(f.code, low == 0 ? "xor ax,ax" : "mov ax,%u", low);
-        if (high == ((low & 0x8000) != 0 ? 0xFFFFu : 0u)) {
+        if (high == ((low & 0x8000) != 0 ? 0xFFFFU : 0U)) {
             emit(f.code, "cwd");
         } else {
             emit(f.code, "mov dx,%u", high);
@@ -147,6 +159,9 @@ void load_in_register(function_context& f, std::size_t depth) {
 
 void load_in_pair(function_context& f, std::size_t depth) {
     operand& o = f.stack[depth];
+    if (o.at == where::flags) {
+        flags_to_register(f);
+    }
     if (o.at == where::pair) {
         return;
     }
@@ -155,17 +170,43 @@ void load_in_pair(function_context& f, std::size_t depth) {
     o.at = where::pair;
 }
 
-void use_piece(function_context& f, const char* name) {
+void join(function_context& f, std::uint32_t number) {
+    f.checked.assign(f.checked.size(), 0);
+    label(f.code, number);
+}
+
+void use_piece(const function_context& f, const char* name) {
     f.p->pieces.insert(name);
 }
 
-void boolean_from_flags(function_context& f, const char* jump) {
+void call_on_slots(function_context& f, const char* routine) {
+    emit(f.code, "push ss");
+    emit(f.code, "pop ds");
+    emit(f.code, "call %s", routine);
+    emit(f.code, "push es");
+    emit(f.code, "pop ds");
+}
+
+const char* jump_name(condition c) {
+    static const char* const names[] = {"jz", "jnz", "jb", "jae", "ja", "jbe"};
+    return names[c];
+}
+
+void flags_to_register(function_context& f) {
+    operand& o = f.stack.back();
     const std::uint32_t done = new_label(*f.p);
     emit(f.code, "mov ax,1");
-    emit(f.code, "%s short %s", jump, label_name(done).c_str());
+    emit(f.code, "%s short %s", jump_name(static_cast<condition>(o.value)),
+         label_name(done).c_str());
     emit(f.code, "dec ax");
     label(f.code, done);
     emit(f.code, "xor dx,dx");
+    o.at = where::reg;
+}
+
+void result_in_flags(function_context& f, std::size_t operands, condition c) {
+    f.stack.resize(f.stack.size() - operands);
+    push(f, operand{value_type::i32, where::flags, c});
 }
 
 namespace {
@@ -198,7 +239,7 @@ void decode(function_context& f, cursor& c, immediate kind, instruction& i) {
                 refuse(f, "a block with parameters is not translated");
                 break;
             }
-            i.a = t.results.empty() ? 0x40u : static_cast<std::uint32_t>(t.results[0]);
+            i.a = t.results.empty() ? 0x40U : static_cast<std::uint32_t>(t.results[0]);
         }
         break;
     }
@@ -220,9 +261,6 @@ void decode(function_context& f, cursor& c, immediate kind, instruction& i) {
         break;
     }
     case immediate::call_indirect:
-        i.a = read_u32(c);
-        i.b = read_u32(c);
-        break;
     case immediate::memory_argument:
         i.a = read_u32(c);
         i.b = read_u32(c);
@@ -263,16 +301,13 @@ bool is_structure(std::uint32_t opcode) {
 // push bp, the frame, the stack's check, the declared locals set to zero.
 std::string prologue(const function_context& f) {
     std::string text;
-    const int frame = f.locals_bytes + 8 * static_cast<int>(f.max_depth);
+    const int frame = f.locals_bytes + 8 * static_cast<int>(f.slots_used);
     emit(text, "push bp");
     emit(text, "mov bp,sp");
     if (frame > 0) {
         emit(text, "sub sp,%d", frame);
     }
-    emit(text, "cmp sp,__stack_floor");
-    emit(text, "jae short f%u.frame", f.index);
-    emit(text, "call __trap_stack");
-    text += ".frame:\n";
+    emit(text, "check_stack");
     const int words = f.locals_bytes / 2;
     if (words > 0 && words <= 8) {
         emit(text, "xor ax,ax");
@@ -305,6 +340,7 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
     f.local_types = f.type->params;
     f.local_types.insert(f.local_types.end(), body.locals.begin(), body.locals.end());
     f.local_offsets.resize(f.local_types.size());
+    f.checked.assign(f.local_types.size(), 0);
     int above = 4;
     for (std::size_t k = f.type->params.size(); k-- > 0;) {
         f.local_offsets[k] = above;
@@ -361,6 +397,15 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
                 continue;
             }
         }
+        f.next_opcode = at_end(c) ? 0 : (*c.bytes)[c.pos];
+        if (i.opcode == 0x20 && lower_local_update(f, c, i)) {
+            continue;
+        }
+        // A comparison's result stays in the flags only for a branch on it.
+        if (!f.stack.empty() && f.stack.back().at == where::flags && i.opcode != 0x04 &&
+            i.opcode != 0x0D && i.opcode != 0x45) {
+            flags_to_register(f);
+        }
         entry.lower(f, i);
     }
     if (failed(error)) {
@@ -374,8 +419,15 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
     std::string text;
     text += "\nf" + std::to_string(index) + ":\n";
     text += prologue(f);
+    const bool framed = f.locals_bytes > 0 || f.slots_used > 0;
+    const std::string marker = restore_sp;
+    for (std::size_t at = f.code.find(marker); at != std::string::npos;
+         at = f.code.find(marker, at)) {
+        f.code.replace(at, marker.size(), framed ? "\tmov sp,bp\n" : "");
+    }
     text += f.code;
     p.functions.push_back(text);
+    p.frame_bytes[index] = f.locals_bytes + 8 * static_cast<int>(f.slots_used);
     return true;
 }
 

@@ -11,7 +11,10 @@
 namespace wasm_to_8086 {
 
 struct options {
-    std::uint32_t stack_bytes = 16384; // the 8086 stack for frames and returns
+    // The 8086 stack for frames and returns; 0: as deep as the deepest chain
+    // of calls needs, or 16 KiB when recursion or call_indirect leave that
+    // open (then each call checks it).
+    std::uint32_t stack_bytes = 0;
 };
 
 // False with `error` set (what, and where: the function and the

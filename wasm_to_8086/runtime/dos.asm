@@ -1,7 +1,8 @@
 ; SPDX-License-Identifier: MIT
 ; The DOS services a program imports from module "dos", each a function of
 ; the translator's calling convention: arguments pushed first to last, the
-; callee removes them, an i32 result in DX:AX.
+; callee removes them, an i32 result in DX:AX. DS is the memory's segment,
+; as DOS wants it for an address.
 
 ;; piece dos.ioctl
 ; ioctl(handle) -> DX of INT 21h AX=4400h, or -1 if DOS refused.
@@ -42,11 +43,7 @@ __dos_transfer:
 	mov bx, [bp+12]
 	mov cx, [bp+4]
 	mov dx, [bp+8]
-	push ds
-	push es
-	pop ds
 	int 21h
-	pop ds
 	mov dx, 0
 	jnc .done
 	mov ax, -1
@@ -61,41 +58,32 @@ __dos_transfer:
 ;; piece dos.putc
 ; putc(c): INT 21h AH=02h, the character in DL.
 __dos_putc:
-	push bp
-	mov bp, sp
-	mov dl, [bp+4]
+	mov bx, sp
+	mov dl, [ss:bx+2]
 	mov ah, 2
 	int 21h
-	pop bp
 	ret 4
 
 ;; piece dos.puts needs trap
 ; puts(address): INT 21h AH=09h, the text at DS:DX up to its '$'.
 __dos_puts:
-	push bp
-	mov bp, sp
-	cmp word [bp+6], 0
+	mov bx, sp
+	cmp word [ss:bx+4], 0
 	jne .outside
 %if MEMORY_PAGES == 0
 	jmp .outside
 %endif
-	mov dx, [bp+4]
-	push ds
-	push es
-	pop ds
+	mov dx, [ss:bx+2]
 	mov ah, 9
 	int 21h
-	pop ds
-	pop bp
 	ret 4
 .outside:
-	pop bp
 	jmp __trap_memory
 
 ;; piece dos.exit
 ; exit(status): INT 21h AH=4Ch with the status's low byte; it does not return.
 __dos_exit:
 	mov bx, sp
-	mov al, [bx+2]
+	mov al, [ss:bx+2]
 	mov ah, 4Ch
 	int 21h

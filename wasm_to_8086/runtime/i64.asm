@@ -237,7 +237,6 @@ __i64_divide_u:
 	rcl bx, 1
 	rcl cx, 1
 	rcl dx, 1
-	jc .subtract
 	cmp dx, [di+6]
 	jne .compared
 	cmp cx, [di+4]
@@ -247,7 +246,6 @@ __i64_divide_u:
 	cmp ax, [di]
 .compared:
 	jb .next
-.subtract:
 	sub ax, [di]
 	sbb bx, [di+2]
 	sbb cx, [di+4]

@@ -3,10 +3,12 @@
 ; uses into its .asm file; a piece begins at its ";; piece" line and names
 ; the pieces it needs.
 ;
-; Segments: CS = DS = SS, the .COM program's own segment, holds the code,
-; the globals, the tables and the 8086 stack above them. The wasm linear
-; memory is the segment after the stack, in ES for the whole run, so a wasm
-; address is an offset in ES and DS:address for a DOS call once DS = ES.
+; Segments: CS = SS, the .COM program's own segment, holds the code, the
+; globals, the tables and the 8086 stack above them. The wasm linear memory
+; is the segment after the stack, in DS and ES for the whole run, so that a
+; wasm address is an offset in DS, as DOS wants an address. Code reaches
+; the globals and tables through CS; the run-time routines that work on
+; slots are called with DS = SS.
 
 ;; piece start needs trap
 __start:
@@ -39,6 +41,8 @@ __start:
 	pop si
 	jmp .data
 .run:
+	push es
+	pop ds
 %ifdef START_FUNCTION
 	call START_FUNCTION
 %endif
@@ -82,8 +86,10 @@ __trap_type:
 __trap_stack:
 	mov dx, __text_stack
 __trap:
-	pop bx
+	pop bp
 	mov sp, __stack_top
+	push cs
+	pop ds
 	push dx
 	mov dx, __text_trap
 	call __write_error
@@ -91,21 +97,21 @@ __trap:
 	call __write_error
 	; The function: the last one that starts at or below the address.
 	mov si, __functions
-	mov bp, __function_count
+	mov bx, __function_count
 	xor cx, cx
 	xor di, di
 .next:
 	lodsw
 	mov dx, ax
 	lodsw
-	cmp dx, bx
+	cmp dx, bp
 	ja .skip
 	cmp dx, cx
 	jb .skip
 	mov cx, dx
 	mov di, ax
 .skip:
-	dec bp
+	dec bx
 	jnz .next
 	test di, di
 	jz .end
@@ -157,11 +163,11 @@ __call_check:
 	mov bx, ax
 	shl bx, 1
 	shl bx, 1
-	cmp word [bx+__table], 0
+	cmp word [cs:bx+__table], 0
 	je .undefined
-	cmp cx, [bx+__table+2]
+	cmp cx, [cs:bx+__table+2]
 	jne .type
-	mov bx, [bx+__table]
+	mov bx, [cs:bx+__table]
 	ret
 .undefined:
 	jmp __trap_element

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// Programs translated for the 8086 and run on build/dosrun: their output is
+// the host build's, byte for byte, and each trap stops the program with its
+// message and ERRORLEVEL 255.
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#if !defined(NO_PROGRAMS)
+namespace {
+
+process::outcome on_dos(const char* cpu, const std::string& program, const std::string& input) {
+    return process::run({DOSRUN, "--cpu", cpu, std::string(PROGRAMS) + "/" + program}, input,
+                        process::input_kind::pipe, process::output_kind::pipe);
+}
+
+struct compared {
+    const char* com;
+    const char* host;
+};
+
+TEST(TranslatedPrograms, WriteWhatTheHostBuildWrites) {
+    const compared programs[] = {{"operations.com", OPERATIONS_HOST},
+                                 {"control.com", CONTROL_HOST}};
+    for (const compared& p : programs) {
+        const process::outcome host = process::run({p.host}, "", process::input_kind::null_device,
+                                                   process::output_kind::pipe);
+        ASSERT_EQ(host.exit_status, 0) << p.host;
+        ASSERT_GT(host.out.size(), 500u) << p.host;
+        for (const char* cpu : {"8086", "386"}) {
+            const process::outcome dos = on_dos(cpu, p.com, "");
+            EXPECT_EQ(dos.exit_status, 0) << p.com << " on the " << cpu << ": " << dos.err;
+            EXPECT_EQ(dos.err, "") << p.com << " on the " << cpu;
+            // The first line that differs says which operation and operands.
+            std::size_t at = 0;
+            while (at < host.out.size() && at < dos.out.size() && host.out[at] == dos.out[at]) {
+                ++at;
+            }
+            const std::size_t line =
+                host.out.rfind('\n', at) == std::string::npos ? 0 : host.out.rfind('\n', at) + 1;
+            EXPECT_EQ(dos.out.size(), host.out.size()) << p.com << " on the " << cpu;
+            EXPECT_EQ(dos.out.substr(line, host.out.find('\n', at) - line),
+                      host.out.substr(line, host.out.find('\n', at) - line))
+                << p.com << " on the " << cpu;
+        }
+    }
+}
+
+struct trap {
+    const char* input;
+    const char* message;
+};
+
+TEST(TranslatedPrograms, EachTrapStopsWithItsMessage) {
+    const trap traps[] = {
+        {"a", "integer divide by zero in (anonymous namespace)::divide(int, int)"},
+        {"b", "integer overflow in (anonymous namespace)::divide(int, int)"},
+        {"c", "integer divide by zero in (anonymous namespace)::remainder(int, int)"},
+        {"d", "integer divide by zero in (anonymous namespace)::divide64(long long, long long)"},
+        {"e", "integer overflow in (anonymous namespace)::divide64(long long, long long)"},
+        {"f", "unreachable in _start"},
+        {"g", "out of bounds memory access in _start"},
+        {"h", "out of bounds memory access in _start"},
+        {"i", "out of bounds memory access in _start"},
+        {"j", "indirect call type mismatch in _start"},
+        {"k", "undefined element in _start"},
+        {"l", "call stack exhausted in (anonymous namespace)::deep(int)"},
+        {"n", "out of bounds memory access in (anonymous namespace)::dos_write(char const*, int)"},
+        {"m", "out of bounds memory access in (anonymous namespace)::read_twice(int volatile*, "
+              "unsigned int)"},
+    };
+    for (const trap& t : traps) {
+        const process::outcome dos = on_dos("8086", "traps.com", t.input);
+        EXPECT_EQ(dos.exit_status, 255) << t.input;
+        EXPECT_EQ(dos.err, std::string("wasm trap: ") + t.message + "\r\n") << t.input;
+        EXPECT_EQ(dos.out, "") << t.input;
+    }
+    // The last byte and the last word of the memory are inside it.
+    const process::outcome inside = on_dos("8086", "traps.com", "z");
+    EXPECT_EQ(inside.exit_status, 7) << inside.err;
+    EXPECT_EQ(inside.err, "");
+}
+
+} // namespace
+#endif
