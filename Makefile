@@ -108,10 +108,12 @@ check: setup
 	clang-tidy -p $(BUILD)-check --quiet machine/cpu/*.cpp machine/dos/*.cpp \
 	      machine/screen/*.cpp machine/native/*.cpp
 	clang-tidy --quiet machine/wasm/face.cpp -- $(WASM_CXX_FLAGS) -I.
+	clang-tidy -p $(BUILD)-check --quiet wasm_to_8086/*.cpp
 	$(CPPCHECK) -Isrc src
 	$(CPPCHECK) --suppress='useStlAlgorithm:machine/cpu/*' --suppress='useStlAlgorithm:machine/dos/*' \
 	      --suppress='useStlAlgorithm:machine/screen/*' --suppress='useStlAlgorithm:machine/wasm/*' \
 	      -I. machine
+	$(CPPCHECK) --suppress='useStlAlgorithm:wasm_to_8086/*' -i wasm_to_8086/tests -I. wasm_to_8086
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-*

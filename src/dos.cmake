@@ -17,10 +17,12 @@ if(NOT EXISTS ${PROJECT_SOURCE_DIR}/wasm_to_8086/CMakeLists.txt)
 endif()
 
 # Size first: the translator makes each wasm instruction a few 8086 ones.
+# Optimised as one program at link time (the objects are bitcode, wasm-ld
+# optimises them together): a fifth smaller than object by object.
 # The stub headers give the compiler's own <stdint.h> and <stdarg.h> the
 # names the sources use; there is no C++ library for wasm32.
-set(dos_flags --target=wasm32 -std=c++20 -Oz -ffreestanding -nostdlib -fno-exceptions -fno-rtti
-              -fno-threadsafe-statics ${BOAM_WARNINGS}
+set(dos_flags --target=wasm32 -std=c++20 -Oz -flto -ffreestanding -nostdlib -fno-exceptions
+              -fno-rtti -fno-threadsafe-statics ${BOAM_WARNINGS}
               -isystem ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/include
               -I${CMAKE_CURRENT_SOURCE_DIR})
 boam_clang_objects(dos_objects ${CMAKE_CURRENT_BINARY_DIR}/dos FLAGS ${dos_flags}

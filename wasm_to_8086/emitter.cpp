@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "wasm_to_8086/emitter.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -111,14 +112,18 @@ std::string text_bytes(const std::string& text) {
     return out + "0";
 }
 
+// The piece and those it needs, and those they need.
 void add_piece(const std::string& name, std::set<std::string>& chosen) {
-    if (!chosen.insert(name).second) {
-        return;
-    }
-    for (const runtime_piece& piece : runtime_pieces()) {
-        if (piece.name == name) {
-            for (const std::string& need : piece.needs) {
-                add_piece(need, chosen);
+    std::vector<std::string> to_add{name};
+    while (!to_add.empty()) {
+        const std::string next = to_add.back();
+        to_add.pop_back();
+        if (!chosen.insert(next).second) {
+            continue;
+        }
+        for (const runtime_piece& piece : runtime_pieces()) {
+            if (piece.name == next) {
+                to_add.insert(to_add.end(), piece.needs.begin(), piece.needs.end());
             }
         }
     }
@@ -150,7 +155,7 @@ bool check_imports(const module& m, diagnostic& error) {
             return false;
         }
         bool fits =
-            t.params.size() == found->params && t.results.size() == (found->has_result ? 1u : 0u);
+            t.params.size() == found->params && t.results.size() == (found->has_result ? 1U : 0U);
         for (value_type v : t.params) {
             fits = fits && v == value_type::i32;
         }
@@ -215,7 +220,7 @@ std::string write_program(const module& m, const program& p) {
         out += text;
     }
     for (const runtime_piece& piece : runtime_pieces()) {
-        if (piece.name != "start" && chosen.count(piece.name) != 0) {
+        if (piece.name != "start" && chosen.contains(piece.name)) {
             out += piece.text;
         }
     }
@@ -235,7 +240,7 @@ std::string write_program(const module& m, const program& p) {
     for (std::uint32_t k : p.words) {
         out += numbered("__word_", k) + ": dw " + std::to_string(k) + "\n";
     }
-    if (chosen.count("call_indirect") != 0) {
+    if (chosen.contains("call_indirect")) {
         out += "\n; The table: each element's function and its type, or two zeros.\n";
         out += "__table_size equ " + std::to_string(m.table.size()) + "\n__table:\n";
         for (std::uint32_t element : m.table) {
@@ -287,11 +292,7 @@ std::string write_program(const module& m, const program& p) {
     // before its callee checks, and for a trap's message.
     int arguments = 0;
     for (const function_type& t : m.types) {
-        int bytes = 0;
-        for (value_type v : t.params) {
-            bytes += v == value_type::i64 ? 8 : 4;
-        }
-        arguments = bytes > arguments ? bytes : arguments;
+        arguments = std::max(arguments, parameter_bytes(t));
     }
     out += "\n__image_end:\n";
     out += "__stack_top equ ((__image_end - $$ + 100h + __stack_bytes + 15) >> 4) << 4\n";

@@ -229,6 +229,7 @@ void lower_variable(function_context& f, const instruction& i) {
         return;
     }
     if (is_local) {
+        f.checked[i.a] = 0;
         // Entries that stand for this local's old value take it now.
         for (std::size_t d = 0; d < f.stack.size(); ++d) {
             if (f.stack[d].at == where::local && f.stack[d].value == i.a) {
@@ -273,6 +274,7 @@ bool lower_local_update(function_context& f, cursor& c, const instruction& get) 
             store_in_slot(f, d);
         }
     }
+    f.checked[get.a] = 0;
     const int at = f.local_offsets[get.a];
     emit(f.code, "%s word %s,%u", op == 0x6A ? "add" : "sub", memory_word(at).c_str(), k & 0xFFFF);
     emit(f.code, "%s word %s,%u", op == 0x6A ? "adc" : "sbb", memory_word(at + 2).c_str(), k >> 16);

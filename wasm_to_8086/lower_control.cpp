@@ -16,20 +16,12 @@ void mark_dead(function_context& f) {
     f.dead_nesting = 0;
 }
 
-int parameter_bytes(const function_context& f) {
-    int bytes = 0;
-    for (value_type t : f.type->params) {
-        bytes += t == value_type::i64 ? 8 : 4;
-    }
-    return bytes;
-}
-
 void epilogue(function_context& f) {
     // SP is BP less the frame here; with no frame it is BP already. The
     // frame's size is known once the body is lowered (restore_sp).
     f.code += restore_sp;
     emit(f.code, "pop bp");
-    const int bytes = parameter_bytes(f);
+    const int bytes = parameter_bytes(*f.type);
     if (bytes > 0) {
         emit(f.code, "ret %d", bytes);
     } else {
@@ -165,7 +157,7 @@ void open_block(function_context& f, const instruction& i) {
     }
     b.height = f.stack.size();
     if (i.opcode == 0x03) {
-        label(f.code, b.label);
+        join(f, b.label);
     }
     f.blocks.push_back(b);
 }
@@ -186,7 +178,7 @@ void lower_else(function_context& f) {
         }
         emit(f.code, "jmp %s", label_name(b.label).c_str());
     }
-    label(f.code, b.else_label);
+    join(f, b.else_label);
     f.stack.resize(b.height);
     b.else_seen = true;
     b.dead = false;
@@ -203,7 +195,7 @@ void lower_end(function_context& f) {
         if (!b.dead) {
             flush(f);
         }
-        label(f.code, b.label);
+        join(f, b.label);
         f.stack.resize(0);
         if (b.has_result) {
             push(f, operand{b.result, where::slot, 0});
@@ -223,10 +215,10 @@ void lower_end(function_context& f) {
         }
     }
     if (b.kind == 0x04 && !b.else_seen) {
-        label(f.code, b.else_label);
+        join(f, b.else_label);
     }
     if (b.kind != 0x03) {
-        label(f.code, b.label);
+        join(f, b.label);
     }
     f.blocks.pop_back();
     f.stack.resize(b.height);
@@ -321,7 +313,7 @@ void lower_br_table(function_context& f, const instruction& i) {
             seen = seen || w == ways[k];
         }
         if (copies[k] && !seen) {
-            label(f.code, ways[k]);
+            join(f, ways[k]);
             jump_to(f, *targets[k]);
             done.push_back(ways[k]);
         }

@@ -150,7 +150,7 @@ void lower_i32_compare(function_context& f, const instruction& i) {
     second s{};
     if (is_signed && f.stack[top(f)].at == where::constant) {
         // Signed order is unsigned order with the sign bits flipped.
-        f.stack[top(f)].value ^= 0x80000000u;
+        f.stack[top(f)].value ^= 0x80000000U;
         s = operands(f, false, false);
     } else {
         s = operands(f, false, is_signed);

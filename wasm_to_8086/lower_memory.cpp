@@ -66,9 +66,9 @@ std::string address(function_context& f, std::size_t depth, std::uint32_t offset
     const std::uint64_t size = std::uint64_t{f.m->memory_pages} * 65536;
     use_piece(f, "trap");
     if (a.at == where::constant) {
-        const std::uint64_t at = std::uint64_t{a.value} + offset;
-        if (at + static_cast<std::uint64_t>(width) <= size) {
-            return std::to_string(at);
+        const std::uint64_t place = std::uint64_t{a.value} + offset;
+        if (place + static_cast<std::uint64_t>(width) <= size) {
+            return std::to_string(place);
         }
         emit(f.code, "call __trap_memory");
         return "0";
@@ -76,6 +76,14 @@ std::string address(function_context& f, std::size_t depth, std::uint32_t offset
     if (size == 0 || last > 0xFFFF) {
         emit(f.code, "call __trap_memory");
         return "bx";
+    }
+    if (a.at == where::local && f.checked[a.value] > last) {
+        // Checked since it last changed, for this many bytes or more.
+        emit(f.code, "mov bx,%s", word_of(f, a, depth, 0).c_str());
+        return offset == 0 ? std::string("bx") : "bx+" + std::to_string(offset);
+    }
+    if (a.at == where::local) {
+        f.checked[a.value] = static_cast<std::uint32_t>(last) + 1;
     }
     const std::uint32_t outside = new_label(*f.p);
     const std::uint32_t inside = new_label(*f.p);

@@ -142,7 +142,7 @@ void load_in_register(function_context& f, std::size_t depth) {
         const std::uint32_t low = o.value & 0xFFFF;
         const std::uint32_t high = o.value >> 16;
         emit(f.code, low == 0 ? "xor ax,ax" : "mov ax,%u", low);
-        if (high == ((low & 0x8000) != 0 ? 0xFFFFu : 0u)) {
+        if (high == ((low & 0x8000) != 0 ? 0xFFFFU : 0U)) {
             emit(f.code, "cwd");
         } else {
             emit(f.code, "mov dx,%u", high);
@@ -170,7 +170,12 @@ void load_in_pair(function_context& f, std::size_t depth) {
     o.at = where::pair;
 }
 
-void use_piece(function_context& f, const char* name) {
+void join(function_context& f, std::uint32_t number) {
+    f.checked.assign(f.checked.size(), 0);
+    label(f.code, number);
+}
+
+void use_piece(const function_context& f, const char* name) {
     f.p->pieces.insert(name);
 }
 
@@ -234,7 +239,7 @@ void decode(function_context& f, cursor& c, immediate kind, instruction& i) {
                 refuse(f, "a block with parameters is not translated");
                 break;
             }
-            i.a = t.results.empty() ? 0x40u : static_cast<std::uint32_t>(t.results[0]);
+            i.a = t.results.empty() ? 0x40U : static_cast<std::uint32_t>(t.results[0]);
         }
         break;
     }
@@ -256,9 +261,6 @@ void decode(function_context& f, cursor& c, immediate kind, instruction& i) {
         break;
     }
     case immediate::call_indirect:
-        i.a = read_u32(c);
-        i.b = read_u32(c);
-        break;
     case immediate::memory_argument:
         i.a = read_u32(c);
         i.b = read_u32(c);
@@ -338,6 +340,7 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
     f.local_types = f.type->params;
     f.local_types.insert(f.local_types.end(), body.locals.begin(), body.locals.end());
     f.local_offsets.resize(f.local_types.size());
+    f.checked.assign(f.local_types.size(), 0);
     int above = 4;
     for (std::size_t k = f.type->params.size(); k-- > 0;) {
         f.local_offsets[k] = above;

@@ -80,6 +80,10 @@ struct function_context {
     std::size_t max_depth = 0;
     mutable std::size_t slots_used = 0; // slots the code reads or writes
     std::uint32_t dead_nesting = 0;     // blocks opened inside unreachable code
+    // Per local: 1 + the most bytes past its value that an access has been
+    // checked for since the local last changed (0: none), so that the next
+    // access through it within that many needs no check.
+    std::vector<std::uint32_t> checked;
     std::size_t instruction_at = 0;
     std::uint8_t next_opcode = 0; // the opcode after the one being lowered
     const char* instruction_name = "";
@@ -87,6 +91,9 @@ struct function_context {
 
 // Stands for "mov sp,bp" in a function's text until its frame is known.
 inline constexpr const char* restore_sp = "\t;restore sp\n";
+
+// A label other code jumps to: what was known about the locals is not.
+void join(function_context& f, std::uint32_t number);
 
 // Refuses the instruction being lowered, naming the function and it.
 void refuse(function_context& f, const std::string& why);
@@ -111,7 +118,7 @@ void load_in_register(function_context& f, std::size_t depth);
 void load_in_pair(function_context& f, std::size_t depth);
 bool is_in_memory(const operand& o);
 std::size_t top(const function_context& f);
-void use_piece(function_context& f, const char* name);
+void use_piece(const function_context& f, const char* name);
 // Calls a run-time routine that takes slots at DS:SI and DS:DI: DS is the
 // stack's segment for the call, the memory's again after it.
 void call_on_slots(function_context& f, const char* routine);

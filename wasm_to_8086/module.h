@@ -73,6 +73,15 @@ inline const function_type& type_of_function(const module& m, std::uint32_t inde
                                             : m.functions[index - m.imports.size()].type];
 }
 
+// The bytes a function of type `t` finds its parameters in on the stack.
+inline int parameter_bytes(const function_type& t) {
+    int bytes = 0;
+    for (value_type v : t.params) {
+        bytes += v == value_type::i64 ? 8 : 4;
+    }
+    return bytes;
+}
+
 // The index of the first type equal to type `index`: two function types are
 // the same for call_indirect when their parameters and results are.
 inline std::uint32_t canonical_type(const module& m, std::uint32_t index) {

@@ -259,7 +259,10 @@ constexpr opcode_entry unknown{nullptr, im::none, nullptr, "unknown opcode"};
 
 const opcode_entry& opcode_of(std::uint8_t byte, std::uint32_t sub) {
     if (byte == 0xFC) {
-        return sub < prefixed_count ? the_table.prefixed[sub] : unknown;
+        if (sub < prefixed_count) {
+            return the_table.prefixed[sub];
+        }
+        return unknown;
     }
     const opcode_entry& e = the_table.plain[byte];
     return e.name != nullptr ? e : unknown;

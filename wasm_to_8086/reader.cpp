@@ -48,9 +48,9 @@ std::uint64_t read_leb(cursor& c, unsigned bits, bool is_signed) {
         // The unused bits of the last byte must be copies of the sign (or 0).
         const unsigned used = bits - (shift - 7);
         const unsigned rest = (byte & 0x7F) >> used;
-        const unsigned all = 0x7Fu >> used;
+        const unsigned all = 0x7FU >> used;
         const bool negative = is_signed && ((byte >> (used - 1)) & 1) != 0;
-        if (rest != (negative ? all : 0u)) {
+        if (rest != (negative ? all : 0U)) {
             fail(c, "integer too large");
             return 0;
         }

@@ -5,6 +5,8 @@
 #include "wasm_to_8086/lowering.h"
 #include "wasm_to_8086/reader.h"
 
+#include <algorithm>
+
 namespace wasm_to_8086 {
 namespace {
 
@@ -35,39 +37,54 @@ std::uint32_t only_calls(const module& m, std::uint32_t index) {
     return u.params == t.params && u.results == t.results ? callee : no_function;
 }
 
-// The bytes of stack below the start-up's that a call of `index` can take,
-// its callees' included; 0 if a chain of calls can come back to it.
-std::uint32_t depth_of(const module& m, const program& p, std::uint32_t index,
-                       std::vector<std::uint32_t>& depths, std::vector<bool>& open) {
+// The bytes of stack a call of each function can take, its callees'
+// included, into `depths`; false if a chain of calls can come back to a
+// function it started from. Functions are done callees first: each round
+// takes those whose callees are all done.
+bool stack_depths(const module& m, const program& p, std::vector<std::uint32_t>& depths) {
     // A DOS service: its return address and what DOS pushes on entry.
     constexpr std::uint32_t service = 64;
     // A run-time routine's return address and pushes.
     constexpr std::uint32_t routine = 32;
-    if (p.same_as[index] != no_function) {
-        index = p.same_as[index];
+    const std::uint32_t count = function_count(m);
+    auto resolved = [&](std::uint32_t f) { return p.same_as[f] != no_function ? p.same_as[f] : f; };
+    depths.assign(count, 0);
+    std::vector<bool> done(count, false);
+    for (std::uint32_t f = 0; f < m.imports.size(); ++f) {
+        depths[f] = service;
+        done[f] = true;
     }
-    if (index < m.imports.size()) {
-        return service;
+    for (std::uint32_t f = 0; f < count; ++f) {
+        done[f] = done[f] || p.same_as[f] != no_function;
     }
-    if (depths[index] != 0 || open[index]) {
-        return open[index] ? 0 : depths[index];
-    }
-    open[index] = true;
-    std::uint32_t below = routine;
-    for (std::uint32_t callee : p.callees[index]) {
-        const std::uint32_t d = depth_of(m, p, callee, depths, open);
-        if (d == 0) {
-            return 0;
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (std::uint32_t f = 0; f < count; ++f) {
+            bool ready = !done[f];
+            std::uint32_t below = routine;
+            for (std::uint32_t callee : p.callees[f]) {
+                const std::uint32_t g = resolved(callee);
+                ready = ready && done[g];
+                const auto arguments =
+                    static_cast<std::uint32_t>(parameter_bytes(type_of_function(m, callee)));
+                below = std::max(below, depths[g] + arguments);
+            }
+            if (ready) {
+                depths[f] = 4 + static_cast<std::uint32_t>(p.frame_bytes[f]) + below;
+                done[f] = true;
+                progress = true;
+            }
         }
-        std::uint32_t arguments = 0;
-        for (value_type t : type_of_function(m, callee).params) {
-            arguments += t == value_type::i64 ? 8 : 4;
-        }
-        below = below > d + arguments ? below : d + arguments;
     }
-    open[index] = false;
-    depths[index] = 4 + static_cast<std::uint32_t>(p.frame_bytes[index]) + below;
-    return depths[index];
+    for (std::uint32_t f = 0; f < count; ++f) {
+        if (p.same_as[f] != no_function) {
+            depths[f] = depths[p.same_as[f]];
+        }
+        if (!done[f] || (p.same_as[f] != no_function && !done[p.same_as[f]])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The stack the program needs, with room for the interrupts that come on
@@ -76,14 +93,15 @@ std::uint32_t stack_needed(const module& m, const program& p) {
     if (p.calls_indirectly) {
         return 0;
     }
-    std::vector<std::uint32_t> depths(function_count(m), 0);
-    std::vector<bool> open(function_count(m), false);
-    std::uint32_t deepest = depth_of(m, p, m.entry, depths, open);
-    if (m.start != no_function && deepest != 0) {
-        const std::uint32_t start = depth_of(m, p, m.start, depths, open);
-        deepest = start == 0 ? 0 : (start > deepest ? start : deepest);
+    std::vector<std::uint32_t> depths;
+    if (!stack_depths(m, p, depths)) {
+        return 0;
     }
-    return deepest == 0 ? 0 : deepest + 512;
+    std::uint32_t deepest = depths[m.entry];
+    if (m.start != no_function) {
+        deepest = std::max(deepest, depths[m.start]);
+    }
+    return deepest + 512;
 }
 
 } // namespace

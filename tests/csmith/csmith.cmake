@@ -40,7 +40,10 @@ add_custom_target(csmith_tools DEPENDS wasm_to_8086 dosrun)
 
 # Seeds whose programs take the machine a few seconds at most; the ones
 # between that csmith makes into programs that run for minutes are left out.
-set(csmith_seeds 1 2 3 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21)
+# The last one is a program make fuzz found the translation of wrong.
+set(csmith_seeds 1 2 3 4 5 6 7 8 9 10 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29
+                 31 32 33 34 35 36 37 38 39 40 41 44 45 46 47 48 49 50 51 52 53 54 55 56 58
+                 59 60 61 62 63 64 65 66 67 68 69 70 1798853529)
 foreach(seed ${csmith_seeds})
   add_test(NAME csmith.${seed}
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/csmith/judge.sh ${csmith_work}/${seed}

@@ -26,22 +26,30 @@ shift 2
 
 # Small programs: one 64 KiB segment holds the code and the data, and the
 # machine runs an 8086's instructions one by one. No floats (the default).
-CSMITH_OPTIONS="--no-argc --max-funcs 4 --max-array-dim 2 --max-array-len-per-dim 6
-                --max-block-depth 3 --max-expr-complexity 6 --max-struct-fields 5"
-# The machine's bound on one run: far above what any seed of the fixed list
-# takes, so that only a program that never ends reaches it. Random seeds get
-# a lower one: a seed that reaches it is passed over, as one whose host run
-# takes seconds is, so that the time goes to many programs.
-DOSRUN_LIMIT=2000000000
-[ -n "$seconds" ] && DOSRUN_LIMIT=300000000
+CSMITH_OPTIONS="--no-argc --max-funcs 8 --max-array-dim 2 --max-array-len-per-dim 8
+                --max-block-depth 4 --max-expr-complexity 8 --max-struct-fields 6"
+# The machine's bound on one run: thirty times what the longest seed of
+# the fixed list takes (3 million instructions), so that a translation that
+# loops ends soon. Random seeds get the same: one that reaches it is passed
+# over, as one whose host run takes seconds is, so that the time goes to
+# many programs.
+DOSRUN_LIMIT=100000000
 
 mkdir -p "$work"
 "$CLANG" --target=wasm32 -std=c++20 -Oz -ffreestanding -nostdlib -fno-exceptions -fno-rtti \
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror \
     -c "$HERE/libc.cpp" -o "$work/libc.o" || exit 1
 
+# Whether nasm refused the program in DIR for passing 64 KiB: the line it
+# names is the translator's check that code, data and stack fit.
+too_big() {
+    line=$(sed -n 's/^.*program\.asm:\([0-9]*\): error: .*/\1/p' "$1/build.log" | head -n 1)
+    [ -n "$line" ] && sed -n "${line}p" "$1/program.asm" | grep -q '__fits'
+}
+
 # judge SEED [SKIP_SLOW]: 0 when both agree, 1 when they differ or a step
-# fails, 2 when the host's run takes too long to judge (with SKIP_SLOW).
+# fails; with SKIP_SLOW, 2 when the program is too big for the machine or
+# runs too long to judge.
 judge() {
     seed=$1
     dir=$work/$seed
@@ -77,6 +85,9 @@ judge() {
                -o "$dir/program.wasm" &&
            "$TRANSLATOR" "$dir/program.wasm" "$dir/program.asm" &&
            "$NASM" -f bin -o "$dir/PROGRAM.COM" "$dir/program.asm"; } >"$dir/build.log" 2>&1; then
+        if [ $# -gt 1 ] && too_big "$dir"; then
+            rm -rf "$dir"; return 2
+        fi
         echo "seed $seed: the 8086 build failed"; cat "$dir/build.log"; return 1
     fi
     "$DOSRUN" --cpu 8086 --limit "$DOSRUN_LIMIT" "$dir/PROGRAM.COM" </dev/null \
@@ -112,7 +123,7 @@ if [ -n "$seconds" ]; then
         esac
         seed=$((seed + 1))
     done
-    echo "csmith: $judged seeds agreed, $failed differed, $passed_over ran too long to judge"
+    echo "csmith: $judged seeds agreed, $failed differed, $passed_over too big or too long to judge"
 else
     for seed in "$@"; do
         judge "$seed" || failed=$((failed + 1))

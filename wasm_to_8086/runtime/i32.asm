@@ -18,30 +18,35 @@ __i32_mul:
 	ret
 
 ;; piece i32_divide needs trap
+; To the trap, with the return address on top, if CX:BX is zero.
+%macro trap_if_divisor_zero 0
+	mov si, bx
+	or si, cx
+	jnz %%nonzero
+	jmp __trap_divide
+%%nonzero:
+%endmacro
+
+%macro negate_dx_ax 0
+	neg dx
+	neg ax
+	sbb dx, 0
+%endmacro
+
 ; Unsigned: quotient in DX:AX, remainder in CX:BX.
 __i32_div_u:
-	mov si, bx
-	or si, cx
-	jnz __i32_divide_u
-	jmp __trap_divide
+	trap_if_divisor_zero
+	jmp __i32_divide_u
 
 __i32_rem_u:
-	mov si, bx
-	or si, cx
-	jnz .divide
-	jmp __trap_divide
-.divide:
+	trap_if_divisor_zero
 	call __i32_divide_u
 	mov ax, bx
 	mov dx, cx
 	ret
 
 __i32_div_s:
-	mov si, bx
-	or si, cx
-	jnz .nonzero
-	jmp __trap_divide
-.nonzero:
+	trap_if_divisor_zero
 	; The one quotient an i32 cannot hold: -2^31 / -1.
 	cmp cx, -1
 	jne .fits
@@ -58,27 +63,19 @@ __i32_div_s:
 	call __i32_divide_magnitudes
 	test di, di
 	jns .done
-	neg dx
-	neg ax
-	sbb dx, 0
+	negate_dx_ax
 .done:
 	ret
 
 __i32_rem_s:
-	mov si, bx
-	or si, cx
-	jnz .nonzero
-	jmp __trap_divide
-.nonzero:
+	trap_if_divisor_zero
 	mov di, dx                      ; the remainder takes the dividend's sign
 	call __i32_divide_magnitudes
 	mov ax, bx
 	mov dx, cx
 	test di, di
 	jns .done
-	neg dx
-	neg ax
-	sbb dx, 0
+	negate_dx_ax
 .done:
 	ret
 
@@ -86,9 +83,7 @@ __i32_rem_s:
 __i32_divide_magnitudes:
 	test dx, dx
 	jns .a
-	neg dx
-	neg ax
-	sbb dx, 0
+	negate_dx_ax
 .a:
 	test cx, cx
 	jns __i32_divide_u

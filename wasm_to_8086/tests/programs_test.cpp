@@ -67,6 +67,9 @@ TEST(TranslatedPrograms, EachTrapStopsWithItsMessage) {
         {"j", "indirect call type mismatch in _start"},
         {"k", "undefined element in _start"},
         {"l", "call stack exhausted in (anonymous namespace)::deep(int)"},
+        {"n", "out of bounds memory access in (anonymous namespace)::dos_write(char const*, int)"},
+        {"m", "out of bounds memory access in (anonymous namespace)::read_twice(int volatile*, "
+              "unsigned int)"},
     };
     for (const trap& t : traps) {
         const process::outcome dos = on_dos("8086", "traps.com", t.input);

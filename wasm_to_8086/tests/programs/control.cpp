@@ -90,6 +90,17 @@ __attribute__((noinline)) int pick(int a, int b, int c) {
     return c > 4 ? a : b;
 }
 
+// One that hands its parameters on in their order, one that swaps them.
+__attribute__((noinline)) int ordered(int a, int b) {
+    return a - 2 * b;
+}
+__attribute__((noinline)) int same(int a, int b) {
+    return ordered(a, b);
+}
+__attribute__((noinline)) int swapped(int a, int b) {
+    return ordered(b, a);
+}
+
 } // namespace
 
 PROGRAM_MAIN {
@@ -105,6 +116,7 @@ PROGRAM_MAIN {
         put_hex(l, static_cast<uint64_t>(factorial(n % 21)), 16);
         put_hex(l, static_cast<uint32_t>(through_table(k, n)), 8);
         put_hex(l, static_cast<uint32_t>(pick(n, -n, n)), 8);
+        put_hex(l, static_cast<uint32_t>(same(n, k) ^ swapped(n, k)), 8);
         end_line(l);
     }
     return 0;

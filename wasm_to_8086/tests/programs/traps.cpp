@@ -35,6 +35,26 @@ __attribute__((noinline)) int deep(int n) {
     return deep(n + 1) + depth_seen;
 }
 
+volatile uintptr_t where = 0;
+
+__attribute__((noinline)) int dos_write(const char* bytes, int size) {
+#if defined(__wasm__)
+    return dos_transfer(0x4000, 1, bytes, size);
+#else
+    return static_cast<int>(write(1, bytes, static_cast<unsigned>(size)));
+#endif
+}
+
+// The second access goes through the same local, moved past the end.
+__attribute__((noinline)) int read_twice(volatile int32_t* p, uint32_t step) {
+    const int first = p[1];
+    p += step;
+    where = reinterpret_cast<uintptr_t>(p);
+    return first + p[0];
+}
+
+volatile uint32_t far_step = 20000;
+
 int one(int n) {
     return n + 1;
 }
@@ -74,6 +94,11 @@ PROGRAM_MAIN {
         return 0;
     case 'l':
         return deep(0);
+    case 'n':
+        // Bytes for DOS that pass the memory's end.
+        return dos_write(reinterpret_cast<const char*>(last_word), 5);
+    case 'm':
+        return read_twice(reinterpret_cast<volatile int32_t*>(last_word - 8), far_step);
     default:
         *reinterpret_cast<volatile uint8_t*>(last_byte) = 1;
         return *reinterpret_cast<volatile int32_t*>(last_word) + 7 - 0x01000000;
