@@ -193,7 +193,6 @@ std::string write_program(const module& m, const program& p) {
         out += "\tcmp sp,__stack_floor\n\tjae %%fits\n\tcall __trap_stack\n%%fits:\n";
     }
     out += "%endmacro\n";
-    out += "__stack_bytes equ " + std::to_string(p.stack_bytes) + "\n";
 
     std::set<std::string> chosen;
     add_piece("start", chosen);
@@ -295,6 +294,18 @@ std::string write_program(const module& m, const program& p) {
         arguments = std::max(arguments, parameter_bytes(t));
     }
     out += "\n__image_end:\n";
+    if (p.stack_known) {
+        out += "__stack_bytes equ " + std::to_string(p.stack_bytes) + "\n";
+    } else {
+        // Checked at each call, the stack may be less than asked for where
+        // the program leaves less of its segment, but no less than 4 KiB.
+        out += "__stack_asked equ " + std::to_string(p.stack_bytes) + "\n";
+        out += "__stack_room equ 0FFF0h - (__image_end - $$ + 100h)\n";
+        out += "__stack_bytes equ (__stack_asked <= __stack_room) * __stack_asked + "
+               "(__stack_asked > __stack_room) * (__stack_room & ~15)\n";
+        out += "; Division by zero here if less than 4 KiB is left for the stack.\n";
+        out += "__stack_fits equ 1 / (__stack_room >= 4096)\n";
+    }
     out += "__stack_top equ ((__image_end - $$ + 100h + __stack_bytes + 15) >> 4) << 4\n";
     out += "__stack_floor equ __image_end - $$ + 100h + " + std::to_string(256 + arguments) + "\n";
     out += "__memory_paragraph equ __stack_top >> 4\n";
