@@ -224,21 +224,6 @@ std::string write_program(const module& m, const program& p) {
         }
     }
 
-    out += "\n; The globals.\n";
-    for (std::size_t g = 0; g < m.globals.size(); ++g) {
-        const std::uint64_t v = m.globals[g].init;
-        const int words = m.globals[g].type == value_type::i64 ? 4 : 2;
-        out += numbered("g", g) + ": dw ";
-        for (int w = 0; w < words; ++w) {
-            out += std::to_string((v >> (16 * w)) & 0xFFFF) + (w + 1 < words ? ", " : "\n");
-        }
-    }
-    if (!p.words.empty()) {
-        out += "\n; The constants that calls push.\n";
-    }
-    for (std::uint32_t k : p.words) {
-        out += numbered("__word_", k) + ": dw " + std::to_string(k) + "\n";
-    }
     if (chosen.contains("call_indirect")) {
         out += "\n; The table: each element's function and its type, or two zeros.\n";
         out += "__table_size equ " + std::to_string(m.table.size()) + "\n__table:\n";
@@ -286,6 +271,23 @@ std::string write_program(const module& m, const program& p) {
             out += (k % 16 == 0 ? "\n\tdb " : ", ") + std::to_string(m.bytes[m.data[d].begin + k]);
         }
         out += "\n";
+    }
+    // The globals and the pushed constants last, just below the stack, so
+    // that a stack too small for the program shows in what it computes.
+    out += "\n; The globals.\n";
+    for (std::size_t g = 0; g < m.globals.size(); ++g) {
+        const std::uint64_t v = m.globals[g].init;
+        const int words = m.globals[g].type == value_type::i64 ? 4 : 2;
+        out += numbered("g", g) + ": dw ";
+        for (int w = 0; w < words; ++w) {
+            out += std::to_string((v >> (16 * w)) & 0xFFFF) + (w + 1 < words ? ", " : "\n");
+        }
+    }
+    if (!p.words.empty()) {
+        out += "\n; The constants that calls push.\n";
+    }
+    for (std::uint32_t k : p.words) {
+        out += numbered("__word_", k) + ": dw " + std::to_string(k) + "\n";
     }
     // The stack's floor leaves room for the arguments of the deepest call
     // before its callee checks, and for a trap's message.
