@@ -416,6 +416,15 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
         refuse(f, "the body's last end does not close its first block");
         return false;
     }
+    // BP-relative addresses and SP less the frame must not wrap.
+    const int frame = f.locals_bytes + 8 * static_cast<int>(f.slots_used);
+    if (frame > 16384 || parameter_bytes(*f.type) > 16384) {
+        f.instruction_name = "its frame";
+        refuse(f, "the locals, operands and parameters (" + std::to_string(frame) + " and " +
+                      std::to_string(parameter_bytes(*f.type)) +
+                      " bytes) do not fit the 8086 stack: at most 16,384 bytes each");
+        return false;
+    }
     std::string text;
     text += "\nf" + std::to_string(index) + ":\n";
     text += prologue(f);

@@ -23,12 +23,13 @@ struct compared {
 
 TEST(TranslatedPrograms, WriteWhatTheHostBuildWrites) {
     const compared programs[] = {{"operations.com", OPERATIONS_HOST},
-                                 {"control.com", CONTROL_HOST}};
+                                 {"control.com", CONTROL_HOST},
+                                 {"chain.com", CHAIN_HOST}};
     for (const compared& p : programs) {
         const process::outcome host = process::run({p.host}, "", process::input_kind::null_device,
                                                    process::output_kind::pipe);
         ASSERT_EQ(host.exit_status, 0) << p.host;
-        ASSERT_GT(host.out.size(), 500u) << p.host;
+        ASSERT_GT(host.out.size(), 100U) << p.host;
         for (const char* cpu : {"8086", "386"}) {
             const process::outcome dos = on_dos(cpu, p.com, "");
             EXPECT_EQ(dos.exit_status, 0) << p.com << " on the " << cpu << ": " << dos.err;

@@ -120,6 +120,9 @@ std::vector<refusal> refusals() {
     list.push_back({"an else without an if",
                     with_body({0x00, 0x02, 0x40, 0x05, 0x0B, 0x41, 0x00, 0x0B}),
                     {"function work: else", "else without its if"}});
+    list.push_back({"a frame too large for the 8086 stack",
+                    with_body({0x01, 0xC0, 0x10, 0x7E, 0x41, 0x00, 0x0B}),
+                    {"function work: its frame", "do not fit the 8086 stack"}});
     list.push_back({"a body without its last end",
                     with_body({0x00, 0x41, 0x00, 0x01}),
                     {"function body does not end with end"}});
