@@ -398,13 +398,13 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
             }
         }
         f.next_opcode = at_end(c) ? 0 : (*c.bytes)[c.pos];
-        if (i.opcode == 0x20 && lower_local_update(f, c, i)) {
-            continue;
-        }
         // A comparison's result stays in the flags only for a branch on it.
         if (!f.stack.empty() && f.stack.back().at == where::flags && i.opcode != 0x04 &&
             i.opcode != 0x0D && i.opcode != 0x45) {
             flags_to_register(f);
+        }
+        if (i.opcode == 0x20 && lower_local_update(f, c, i)) {
+            continue;
         }
         entry.lower(f, i);
     }
