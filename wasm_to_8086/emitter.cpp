@@ -193,7 +193,6 @@ std::string write_program(const module& m, const program& p) {
         out += "\tcmp sp,__stack_floor\n\tjae %%fits\n\tcall __trap_stack\n%%fits:\n";
     }
     out += "%endmacro\n";
-    out += "__stack_bytes equ " + std::to_string(p.stack_bytes) + "\n";
 
     std::set<std::string> chosen;
     add_piece("start", chosen);
@@ -225,21 +224,6 @@ std::string write_program(const module& m, const program& p) {
         }
     }
 
-    out += "\n; The globals.\n";
-    for (std::size_t g = 0; g < m.globals.size(); ++g) {
-        const std::uint64_t v = m.globals[g].init;
-        const int words = m.globals[g].type == value_type::i64 ? 4 : 2;
-        out += numbered("g", g) + ": dw ";
-        for (int w = 0; w < words; ++w) {
-            out += std::to_string((v >> (16 * w)) & 0xFFFF) + (w + 1 < words ? ", " : "\n");
-        }
-    }
-    if (!p.words.empty()) {
-        out += "\n; The constants that calls push.\n";
-    }
-    for (std::uint32_t k : p.words) {
-        out += numbered("__word_", k) + ": dw " + std::to_string(k) + "\n";
-    }
     if (chosen.contains("call_indirect")) {
         out += "\n; The table: each element's function and its type, or two zeros.\n";
         out += "__table_size equ " + std::to_string(m.table.size()) + "\n__table:\n";
@@ -288,6 +272,23 @@ std::string write_program(const module& m, const program& p) {
         }
         out += "\n";
     }
+    // The globals and the pushed constants last, just below the stack, so
+    // that a stack too small for the program shows in what it computes.
+    out += "\n; The globals.\n";
+    for (std::size_t g = 0; g < m.globals.size(); ++g) {
+        const std::uint64_t v = m.globals[g].init;
+        const int words = m.globals[g].type == value_type::i64 ? 4 : 2;
+        out += numbered("g", g) + ": dw ";
+        for (int w = 0; w < words; ++w) {
+            out += std::to_string((v >> (16 * w)) & 0xFFFF) + (w + 1 < words ? ", " : "\n");
+        }
+    }
+    if (!p.words.empty()) {
+        out += "\n; The constants that calls push.\n";
+    }
+    for (std::uint32_t k : p.words) {
+        out += numbered("__word_", k) + ": dw " + std::to_string(k) + "\n";
+    }
     // The stack's floor leaves room for the arguments of the deepest call
     // before its callee checks, and for a trap's message.
     int arguments = 0;
@@ -295,6 +296,18 @@ std::string write_program(const module& m, const program& p) {
         arguments = std::max(arguments, parameter_bytes(t));
     }
     out += "\n__image_end:\n";
+    if (p.stack_known) {
+        out += "__stack_bytes equ " + std::to_string(p.stack_bytes) + "\n";
+    } else {
+        // Checked at each call, the stack may be less than asked for where
+        // the program leaves less of its segment, but no less than 4 KiB.
+        out += "__stack_asked equ " + std::to_string(p.stack_bytes) + "\n";
+        out += "__stack_room equ 0FFF0h - (__image_end - $$ + 100h)\n";
+        out += "__stack_bytes equ (__stack_asked <= __stack_room) * __stack_asked + "
+               "(__stack_asked > __stack_room) * (__stack_room & ~15)\n";
+        out += "; Division by zero here if less than 4 KiB is left for the stack.\n";
+        out += "__stack_fits equ 1 / (__stack_room >= 4096)\n";
+    }
     out += "__stack_top equ ((__image_end - $$ + 100h + __stack_bytes + 15) >> 4) << 4\n";
     out += "__stack_floor equ __image_end - $$ + 100h + " + std::to_string(256 + arguments) + "\n";
     out += "__memory_paragraph equ __stack_top >> 4\n";

@@ -80,7 +80,18 @@ void lower_call(function_context& f, const instruction& i) {
         for (std::size_t d = first; d < f.stack.size(); ++d) {
             push_argument(f, d);
         }
-        emit(f.code, "call f%u", i.a);
+        // dos.puts of a constant address inside the memory: no check.
+        std::uint32_t callee = i.a;
+        if (f.p->same_as[callee] != no_function) {
+            callee = f.p->same_as[callee];
+        }
+        const operand& last = f.stack.back();
+        if (callee < f.m->imports.size() && f.m->imports[callee].name == "puts" &&
+            last.at == where::constant && last.value < f.m->memory_pages * 65536U) {
+            emit(f.code, "call __dos_puts_inside");
+        } else {
+            emit(f.code, "call f%u", i.a);
+        }
         f.p->callees[f.index].push_back(i.a);
         take_result(f, t);
         return;

@@ -398,13 +398,13 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
             }
         }
         f.next_opcode = at_end(c) ? 0 : (*c.bytes)[c.pos];
-        if (i.opcode == 0x20 && lower_local_update(f, c, i)) {
-            continue;
-        }
         // A comparison's result stays in the flags only for a branch on it.
         if (!f.stack.empty() && f.stack.back().at == where::flags && i.opcode != 0x04 &&
             i.opcode != 0x0D && i.opcode != 0x45) {
             flags_to_register(f);
+        }
+        if (i.opcode == 0x20 && lower_local_update(f, c, i)) {
+            continue;
         }
         entry.lower(f, i);
     }
@@ -414,6 +414,15 @@ bool lower_function(const module& m, program& p, std::uint32_t index, diagnostic
     if (!at_end(c) || !f.blocks.empty()) {
         f.instruction_name = "end";
         refuse(f, "the body's last end does not close its first block");
+        return false;
+    }
+    // BP-relative addresses and SP less the frame must not wrap.
+    const int frame = f.locals_bytes + 8 * static_cast<int>(f.slots_used);
+    if (frame > 16384 || parameter_bytes(*f.type) > 16384) {
+        f.instruction_name = "its frame";
+        refuse(f, "the locals, operands and parameters (" + std::to_string(frame) + " and " +
+                      std::to_string(parameter_bytes(*f.type)) +
+                      " bytes) do not fit the 8086 stack: at most 16,384 bytes each");
         return false;
     }
     std::string text;

@@ -6,9 +6,10 @@
 // per depth of the operand stack. A value on the operand stack is described
 // rather than stored at once: an i32 may stay a constant, a local or in
 // DX:AX (the one register pair, at most one entry at a time) until an
-// instruction needs it elsewhere; i64 values always live in their slots.
-// At every block boundary all entries are stored in their slots, so each
-// label sees one layout.
+// instruction needs it elsewhere, and a comparison's result may stay in the
+// flags for the branch on it; i64 values always live in their slots. At
+// every block boundary all entries are stored in their slots, so each label
+// sees one layout.
 #pragma once
 
 #include "wasm_to_8086/emitter.h"

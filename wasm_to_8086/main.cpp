@@ -4,7 +4,9 @@
 // Translates a wasm module into nasm source for an 8086 .COM program;
 // `nasm -f bin -o OUT.COM OUT.asm` assembles it. A module it cannot
 // translate is an error on standard error, naming the function and the
-// instruction, with exit status 1.
+// instruction, with exit status 1. --stack sets the 8086 stack's bytes;
+// without it the stack is as deep as the call graph needs, or 16 KiB where
+// recursion or call_indirect leave that open.
 #include "wasm_to_8086/translate.h"
 
 #include <cstdio>

@@ -47,9 +47,10 @@ std::uint64_t read_leb(cursor& c, unsigned bits, bool is_signed) {
     if (shift > bits) {
         // The unused bits of the last byte must be copies of the sign (or 0).
         const unsigned used = bits - (shift - 7);
-        const unsigned rest = (byte & 0x7F) >> used;
+        const unsigned value_bits = byte & 0x7FU;
+        const unsigned rest = value_bits >> used;
         const unsigned all = 0x7FU >> used;
-        const bool negative = is_signed && ((byte >> (used - 1)) & 1) != 0;
+        const bool negative = is_signed && ((value_bits >> (used - 1)) & 1U) != 0;
         if (rest != (negative ? all : 0U)) {
             fail(c, "integer too large");
             return 0;

@@ -69,15 +69,18 @@ __dos_putc:
 __dos_puts:
 	mov bx, sp
 	cmp word [ss:bx+4], 0
-	jne .outside
+	jne __dos_puts_outside
 %if MEMORY_PAGES == 0
-	jmp .outside
+	jmp __dos_puts_outside
 %endif
+; The entry for a call whose address is a constant inside the memory.
+__dos_puts_inside:
+	mov bx, sp
 	mov dx, [ss:bx+2]
 	mov ah, 9
 	int 21h
 	ret 4
-.outside:
+__dos_puts_outside:
 	jmp __trap_memory
 
 ;; piece dos.exit

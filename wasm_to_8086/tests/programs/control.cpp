@@ -119,5 +119,10 @@ PROGRAM_MAIN {
         put_hex(l, static_cast<uint32_t>(same(n, k) ^ swapped(n, k)), 8);
         end_line(l);
     }
+    // DOS's text services, from a constant address and from one it computes.
+    static const char texts[] = "one$two$";
+    write_dollar_text(texts);
+    write_dollar_text(texts + inputs[0] + 7);
+    write_character('\n');
     return 0;
 }

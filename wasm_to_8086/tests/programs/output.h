@@ -10,6 +10,15 @@ extern "C" {
 __attribute__((import_module("dos"), import_name("transfer"))) int
 dos_transfer(int function, int handle, const void* bytes, int size);
 [[noreturn]] __attribute__((import_module("dos"), import_name("exit"))) void dos_exit(int status);
+__attribute__((import_module("dos"), import_name("puts"))) void dos_puts(const char* text);
+__attribute__((import_module("dos"), import_name("putc"))) void dos_putc(int c);
+}
+// DOS's own text output: up to the '$', and one character.
+inline void write_dollar_text(const char* text) {
+    dos_puts(text);
+}
+inline void write_character(char c) {
+    dos_putc(c);
 }
 inline void write_out(const char* bytes, int size) {
     dos_transfer(0x4000, 1, bytes, size);
@@ -27,6 +36,16 @@ inline void write_out(const char* bytes, int size) {
 }
 inline int read_in(char* bytes, int size) {
     return static_cast<int>(read(0, bytes, static_cast<unsigned>(size)));
+}
+inline void write_dollar_text(const char* text) {
+    int size = 0;
+    while (text[size] != '$') {
+        ++size;
+    }
+    write_out(text, size);
+}
+inline void write_character(char c) {
+    write_out(&c, 1);
 }
 #define PROGRAM_MAIN int main()
 #endif
