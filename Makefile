@@ -54,14 +54,19 @@ test: complete
 test-sanitize:
 	$(MAKE) test BUILD=$(BUILD)-sanitize CMAKE_ARGS=-DBOAM_SANITIZE=ON
 
-# The number reader against its model, with clang's libFuzzer, ASan and UBSan.
-fuzz: setup
+# The number reader against its model, with clang's libFuzzer, ASan and UBSan;
+# then the translator against gcc on csmith's random programs, as many as
+# FUZZ_SECONDS allow, each one's seed named.
+fuzz: setup $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBOAM_FUZZ=ON \
 	      -DBOAM_SANITIZE=ON -DBOAM_DOS=OFF
 	cmake --build $(BUILD)-fuzz --target reader_fuzz --parallel
 	mkdir -p $(BUILD)-fuzz/corpus
 	$(BUILD)-fuzz/tests/reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	      -dict=tests/fuzz/reader.dict $(BUILD)-fuzz/corpus tests/fuzz/corpus
+	cmake --build $(BUILD) --target csmith_tools --parallel
+	tests/csmith/judge.sh --for $(FUZZ_SECONDS) $(BUILD)/tests/csmith/fuzz \
+	      $(BUILD)/tests/csmith/tools.sh
 
 # build/boam against a program that makes only the write calls (hyperfine).
 bench: all
@@ -97,16 +102,19 @@ check: setup
 	cmake -S . -B $(BUILD)-check -DBOAM_DOS=OFF -DBUILD_TESTING=OFF >/dev/null
 	clang-tidy -p $(BUILD)-check --quiet src/boam/*.cpp src/duv/*.cpp \
 	      src/runtime/*.cpp src/platform/posix/*.cpp
-	clang-tidy --quiet src/platform/dos/platform.cpp -- -std=c++20 -m16 -ffreestanding -Isrc
+	clang-tidy --quiet src/platform/dos/platform.cpp tests/csmith/libc.cpp -- $(WASM_CXX_FLAGS) \
+	      -isystem src/platform/dos/include -Isrc
 	clang-tidy --quiet src/platform/windows/*.cpp -- -std=c++20 --target=x86_64-w64-mingw32 \
 	      -ffreestanding -Isrc $(MINGW_CXX_HEADERS)
 	clang-tidy -p $(BUILD)-check --quiet machine/cpu/*.cpp machine/dos/*.cpp \
 	      machine/screen/*.cpp machine/native/*.cpp
 	clang-tidy --quiet machine/wasm/face.cpp -- $(WASM_CXX_FLAGS) -I.
+	clang-tidy -p $(BUILD)-check --quiet wasm_to_8086/*.cpp
 	$(CPPCHECK) -Isrc src
 	$(CPPCHECK) --suppress='useStlAlgorithm:machine/cpu/*' --suppress='useStlAlgorithm:machine/dos/*' \
 	      --suppress='useStlAlgorithm:machine/screen/*' --suppress='useStlAlgorithm:machine/wasm/*' \
 	      -I. machine
+	$(CPPCHECK) --suppress='useStlAlgorithm:wasm_to_8086/*' -i wasm_to_8086/tests -I. wasm_to_8086
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-*

@@ -1,42 +1,57 @@
 # SPDX-License-Identifier: MIT
-# DOS: the same sources, compiled by the same g++ for 16-bit real mode and
-# linked into a flat .COM image.
-# Every 32-bit operation costs a prefix byte in 16-bit code, so the flags
-# favour size: register arguments, no frame pointer, whole-program
-# optimisation at link time.
-set(DOS_FLAGS -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
-              -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector
-              -fno-threadsafe-statics -ffunction-sections -fdata-sections
-              -Oz -flto -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
-              -fno-move-loop-invariants -fno-shrink-wrap)
-
-# g++ -m16 needs the 32-bit headers of its own library. Asked at every
-# configure, so that installing them is noticed.
-include(CheckCXXSourceCompiles)
-set(CMAKE_REQUIRED_FLAGS "-m16 -ffreestanding")
-set(CMAKE_REQUIRED_QUIET ON)
-set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-unset(BOAM_HAVE_16BIT_HEADERS CACHE)
-check_cxx_source_compiles("#include <cstdint>\nstd::uint16_t word;" BOAM_HAVE_16BIT_HEADERS)
-unset(CMAKE_TRY_COMPILE_TARGET_TYPE)
-if(NOT BOAM_HAVE_16BIT_HEADERS)
-  boam_leave_out("BOAM.COM: not built, g++ -m16 lacks its 32-bit headers (Debian package g++-12-multilib)")
+# DOS: the same sources, compiled by clang for wasm32 and linked by wasm-ld
+# with no C library, then translated to 8086 code by our own translator
+# (build/wasm_to_8086) and assembled by nasm into a flat .COM image that runs
+# on every x86 from the 8086. The platform backend's DOS services are the
+# module's imports, each of which the translator makes one interrupt 21h call.
+find_program(BOAM_CLANG NAMES clang clang-14)
+find_program(BOAM_WASM_LD NAMES wasm-ld wasm-ld-14)
+find_program(BOAM_NASM nasm)
+if(NOT BOAM_CLANG OR NOT BOAM_WASM_LD OR NOT BOAM_NASM)
+  boam_leave_out("BOAM.COM: not built, it needs clang, wasm-ld and nasm (Debian packages clang, lld and nasm)")
+  return()
+endif()
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/wasm_to_8086/CMakeLists.txt)
+  boam_leave_out("BOAM.COM: not built, this source has no translator (wasm_to_8086/)")
   return()
 endif()
 
-set(DOS_LINKER_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/boam.ld)
+# Size first: the translator makes each wasm instruction a few 8086 ones.
+# Optimised as one program at link time (the objects are bitcode, wasm-ld
+# optimises them together): a fifth smaller than object by object.
+# The stub headers give the compiler's own <stdint.h> and <stdarg.h> the
+# names the sources use; there is no C++ library for wasm32.
+set(dos_flags --target=wasm32 -std=c++20 -Oz -flto -ffreestanding -nostdlib -fno-exceptions
+              -fno-rtti -fno-threadsafe-statics ${BOAM_WARNINGS}
+              -isystem ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/include
+              -I${CMAKE_CURRENT_SOURCE_DIR})
+boam_clang_objects(dos_objects ${CMAKE_CURRENT_BINARY_DIR}/dos FLAGS ${dos_flags}
+                   SOURCES ${PROGRAM_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/platform.cpp)
 
-add_executable(boam_dos ${PROGRAM_SOURCES} platform/dos/platform.cpp platform/dos/crt0.S)
-target_include_directories(boam_dos PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_options(boam_dos PRIVATE ${DOS_FLAGS}
-                       $<$<COMPILE_LANGUAGE:CXX>:${BOAM_WARNINGS}>)
-target_link_options(boam_dos PRIVATE ${DOS_FLAGS} -nostdlib -static -Wl,--gc-sections
-                    -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,-Map,${PROJECT_BINARY_DIR}/BOAM.map)
-set_target_properties(boam_dos PROPERTIES
-    OUTPUT_NAME BOAM SUFFIX .COM
-    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
-    LINK_DEPENDS ${DOS_LINKER_SCRIPT})
-add_custom_command(TARGET boam_dos POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:boam_dos>
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/print_size.cmake
+# One page of linear memory, the 64 KiB of the .COM's data segment; the
+# stack is the program's 4 KiB, the rest is its data.
+set(dos_wasm ${PROJECT_BINARY_DIR}/BOAM.wasm)
+add_custom_command(OUTPUT ${dos_wasm}
+    COMMAND ${BOAM_WASM_LD} --no-entry --export=_start --gc-sections -z stack-size=4096
+            --initial-memory=65536 --max-memory=65536 ${dos_objects} -o ${dos_wasm}
+    DEPENDS ${dos_objects}
+    COMMENT "Linking BOAM.COM's program as wasm32: BOAM.wasm"
     VERBATIM)
+
+set(dos_com ${PROJECT_BINARY_DIR}/BOAM.COM)
+add_custom_command(OUTPUT ${dos_com} ${PROJECT_BINARY_DIR}/BOAM.asm ${PROJECT_BINARY_DIR}/BOAM.lst
+    COMMAND wasm_to_8086 ${dos_wasm} ${PROJECT_BINARY_DIR}/BOAM.asm
+    COMMAND ${BOAM_NASM} -f bin -o ${dos_com} -l ${PROJECT_BINARY_DIR}/BOAM.lst
+            ${PROJECT_BINARY_DIR}/BOAM.asm
+    COMMAND ${CMAKE_COMMAND} -DFILE=${dos_com} -DLIMIT=8192
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/print_size.cmake
+    DEPENDS ${dos_wasm} wasm_to_8086 ${CMAKE_CURRENT_SOURCE_DIR}/print_size.cmake
+    COMMENT "Translating BOAM.wasm to 8086 code and assembling BOAM.COM"
+    VERBATIM)
+add_custom_target(boam_dos_com ALL DEPENDS ${dos_com})
+
+# The name the tests, the page and the release know BOAM.COM by, with its
+# file for $<TARGET_FILE:boam_dos>; depending on it builds it.
+add_executable(boam_dos IMPORTED GLOBAL)
+set_target_properties(boam_dos PROPERTIES IMPORTED_LOCATION ${dos_com})
+add_dependencies(boam_dos boam_dos_com)

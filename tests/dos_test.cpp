@@ -236,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(cases, under_the_aid, testing::Range<std::size_t>(0, ai
                          });
 
 // The dialogue at the console, answers 40 and 3: our machine's text screen
-// after the same keys, cell by cell, character and attribute.
+// after the same keys, cell by cell, character and attribute, the machine an
+// 8086 (DOSBox's 386 and the oldest model run the same program).
 machine::dos::machine console_machine;
 
 TEST(console_dialogue, the_machine_shows_what_dosbox_shows) {
@@ -248,7 +249,7 @@ TEST(console_dialogue, the_machine_shows_what_dosbox_shows) {
     const std::string program = process::read_file(BOAM_COM_PATH);
     const dos::device console[3] = {dos::device::console, dos::device::console,
                                     dos::device::console};
-    ASSERT_TRUE(dos::load(console_machine, cpu::model::i386,
+    ASSERT_TRUE(dos::load(console_machine, cpu::model::i8086,
                           reinterpret_cast<const u8*>(program.data()),
                           static_cast<u32>(program.size()), nullptr, 0, console, dos::host{}));
     for (char c : console_keys) {

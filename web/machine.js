@@ -18,7 +18,8 @@ export const bell_ms = 300;
 // rang })` hears each slice: the text memory, 4000 bytes, a character and
 // an attribute a cell; the cursor { row, column }; the state ("running",
 // "waiting", "ended" or "stopped"); and whether the bell rang, which ends a
-// slice. Resolves to { put(keys), again(), state(), cells(), cursor() }.
+// slice. Resolves to { put(keys), again(model), model(), state(), cells(),
+// cursor() }.
 export async function start_machine(module, program, on_slice, { model = 3 } = {}) {
     const { exports: m } = await WebAssembly.instantiate(module);
     let state = "ended";
@@ -77,8 +78,13 @@ export async function start_machine(module, program, on_slice, { model = 3 } = {
                 slice();
             }
         },
-        // The program once more from its start, on a cleared screen.
-        again: load,
+        // The program once more from its start, on a cleared screen; on the
+        // model `chosen`, 0 to 3, from then on.
+        again(chosen = model) {
+            model = chosen;
+            load();
+        },
+        model: () => model,
         state: () => state,
         cells,
         cursor,

@@ -8,6 +8,7 @@ import { show_the_screen } from "./dos_screen.js";
 import { load_dos } from "./loader.js";
 import { on_retry, page_failed, show_failure, show_loading, show_progress, show_running } from "./loading_status.js";
 import { start_machine } from "./machine.js";
+import { chosen_model, on_model_chosen } from "./model_choice.js";
 import { keep_for_offline } from "./offline.js";
 import { make_speaker } from "./speaker.js";
 
@@ -30,6 +31,10 @@ const typed_ahead = [];
 take_answers({ field: element("answer"), again, screen: element("dos"), run_again: () => machine?.again() },
              (keys) => (machine ? machine.put(keys) : typed_ahead.push(...keys)));
 
+// The processor BOAM.COM runs on: a choice starts it over on that one.
+const model = element("model");
+on_model_chosen({ select: model, field: element("answer"), again }, (chosen) => machine?.again(chosen));
+
 const speaker = make_speaker();
 window.boamSpeaker = speaker; // for the page's tests, as boamMachine
 const dos_screen = show_the_screen({ screen: element("screen"), cursor: element("cursor"), frame: element("dos"),
@@ -46,7 +51,8 @@ async function start() {
         performance.mark("machine's files in");
         show_running();
         // Kept on window for the page's tests, under a name of our own.
-        machine = window.boamMachine = await start_machine(dos.module, dos.program, dos_screen.on_slice);
+        machine = window.boamMachine = await start_machine(dos.module, dos.program, dos_screen.on_slice,
+                                                          { model: chosen_model(model) });
         performance.mark("DOS machine started");
     } catch (error) {
         show_failure(error);

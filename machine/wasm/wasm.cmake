@@ -16,19 +16,8 @@ set(wasm_sources ${MACHINE_CPU_SOURCES} ${MACHINE_SCREEN_SOURCES} ${MACHINE_DOS_
 set(wasm_flags --target=wasm32 -std=c++20 -Oz -ffreestanding -nostdlib -fno-exceptions
                -fno-rtti -mbulk-memory -fvisibility=hidden -Wall -Wextra -Wconversion
                -Wsign-conversion -Werror -I${PROJECT_SOURCE_DIR})
-set(wasm_objects "")
-file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/wasm)
-foreach(source ${wasm_sources})
-  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
-  string(REPLACE "/" "_" name ${name})
-  set(object ${CMAKE_CURRENT_BINARY_DIR}/wasm/${name}.o)
-  add_custom_command(OUTPUT ${object}
-      COMMAND ${BOAM_CLANG} ${wasm_flags} -MD -MF ${object}.d -c ${source} -o ${object}
-      DEPENDS ${source}
-      DEPFILE ${object}.d
-      VERBATIM)
-  list(APPEND wasm_objects ${object})
-endforeach()
+boam_clang_objects(wasm_objects ${CMAKE_CURRENT_BINARY_DIR}/wasm FLAGS ${wasm_flags}
+                   SOURCES ${wasm_sources})
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/machine.wasm
     COMMAND ${BOAM_WASM_LD} --no-entry --strip-all --gc-sections -z stack-size=65536
             ${wasm_objects} -o ${PROJECT_BINARY_DIR}/machine.wasm

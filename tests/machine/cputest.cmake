@@ -10,9 +10,9 @@ target_compile_options(cputest_dos PRIVATE -m16 -march=i386
                        -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector
                        -fno-threadsafe-statics ${BOAM_WARNINGS}>)
 target_link_options(cputest_dos PRIVATE -m16 -nostdlib -static
-                    -Wl,-T,${PROJECT_SOURCE_DIR}/src/platform/dos/boam.ld)
+                    -Wl,-T,${CMAKE_CURRENT_SOURCE_DIR}/dos/aid.ld)
 set_target_properties(cputest_dos PROPERTIES OUTPUT_NAME CPUTEST SUFFIX .COM
-                      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/dos/boam.ld)
+                      LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dos/aid.ld)
 
 set(cputest_environment CPUTEST_PATH=$<TARGET_FILE:cputest_dos>
     JS_DOS_DIST=${PROJECT_SOURCE_DIR}/web/node_modules/js-dos/dist)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // build/dosrun, the machine's native face, as a process: BOAM.COM in every
 // case of the DOS suite and in the seed inputs of the fuzz target, each
-// writing what build/boam writes; its failed writes as DOS reports them; its
-// refusal on the processors before the 80386; BOAM.COM at a terminal; and
-// programs that go wrong, each stopped with its reason and address.
+// writing what build/boam writes, on every model from the 8086 with standard
+// input a file and a pipe; its failed writes as DOS reports them; BOAM.COM at
+// a terminal; and programs that go wrong, each stopped with its reason and address.
 #include "../dos_cases.h"
 #include "../expected.h"
 #include "../process.h"
@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -43,12 +44,44 @@ testing::AssertionResult same_bytes(const std::string& got, const std::string& w
            << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
 }
 
-class dos_case : public testing::TestWithParam<dos_cases::dos_case> {};
+// Each DOS case on each model the machine has, standard input a file and
+// a pipe: BOAM.COM is one program for every x86 from the 8086.
+const std::vector<const char*> models = {"8086", "80186", "286", "386"};
+
+// The model each run is on: CPUIS.COM tells it by what the model does,
+// 0 to 3 in the order above.
+class model_probe : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(model_probe, is_the_processor_a_program_finds) {
+    const process::outcome r =
+        on_machine("", process::output_kind::file, process::input_kind::null_device,
+                   {"--cpu", models[GetParam()]}, CPUIS_COM_PATH);
+    EXPECT_EQ(r.out, std::to_string(GetParam()));
+    EXPECT_EQ(r.exit_status, static_cast<int>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(models, model_probe, testing::Range<std::size_t>(0, models.size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return std::string("on_") + models[info.param];
+                         });
+
+struct input_case {
+    const char* name;
+    process::input_kind in;
+};
+
+const std::vector<input_case> input_cases = {{"file", process::input_kind::file},
+                                             {"pipe", process::input_kind::pipe}};
+
+using model_input_case = std::tuple<const char*, input_case, dos_cases::dos_case>;
+
+class dos_case : public testing::TestWithParam<model_input_case> {};
 
 TEST_P(dos_case, writes_what_the_host_program_writes_with_errorlevel_0) {
-    const dos_cases::dos_case& c = GetParam();
+    const auto& [model, in, c] = GetParam();
     const process::outcome r = on_machine(
-        c.input, c.to_null_device ? process::output_kind::null_device : process::output_kind::file);
+        c.input, c.to_null_device ? process::output_kind::null_device : process::output_kind::file,
+        in.in, {"--cpu", model});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     if (!c.to_null_device) {
@@ -56,10 +89,15 @@ TEST_P(dos_case, writes_what_the_host_program_writes_with_errorlevel_0) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, dos_case, testing::ValuesIn(dos_cases::cases),
-                         [](const testing::TestParamInfo<dos_cases::dos_case>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string model_input_case_name(const testing::TestParamInfo<model_input_case>& info) {
+    const auto& [model, in, c] = info.param;
+    return std::string("on_") + model + "_from_a_" + in.name + "_" + c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, dos_case,
+                         testing::Combine(testing::ValuesIn(models), testing::ValuesIn(input_cases),
+                                          testing::ValuesIn(dos_cases::cases)),
+                         model_input_case_name);
 
 // The seed inputs of the number reader's fuzz target, after their two bytes
 // of settings, as a file on standard input.
@@ -150,18 +188,6 @@ INSTANTIATE_TEST_SUITE_P(cases, file_size_limit, testing::ValuesIn(process::limi
                          [](const testing::TestParamInfo<process::limit_case>& info) {
                              return std::string(info.param.name);
                          });
-
-class older_processor : public testing::TestWithParam<const char*> {};
-
-TEST_P(older_processor, is_refused_with_errorlevel_1) {
-    const process::outcome r = on_machine("5\r\n3\r\n", process::output_kind::file,
-                                          process::input_kind::file, {"--cpu", GetParam()});
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.out, "This program requires an 80386 or later processor.\r\n");
-    EXPECT_EQ(r.err, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(models, older_processor, testing::Values("8086", "80186", "286"));
 
 TEST(at_a_terminal, the_dialogue_echoes_the_answers_and_spells_the_slogan_in_utf8) {
     ::setenv("LC_ALL", "C.UTF-8", 1);

@@ -15,8 +15,9 @@ if(TARGET boam_dos)
   target_compile_definitions(dosrun_tests PRIVATE BOAM_PATH="$<TARGET_FILE:boam>"
                              BOAM_COM_PATH="$<TARGET_FILE:boam_dos>"
                              DOSRUN_PATH="$<TARGET_FILE:dosrun>"
+                             CPUIS_COM_PATH="${CPUIS_COM_PATH}"
                              FUZZ_CORPUS_PATH="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus")
-  add_dependencies(dosrun_tests boam boam_dos dosrun)
+  add_dependencies(dosrun_tests boam boam_dos dosrun CPUIS_dos)
   gtest_discover_tests(dosrun_tests NO_PRETTY_VALUES TEST_PREFIX dosrun. PROPERTIES ${in_scratch})
   include(machine/cputest.cmake OPTIONAL)
 endif()

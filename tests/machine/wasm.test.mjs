@@ -82,14 +82,21 @@ describe("the machine as wasm", () => {
         assert.equal(rows(m).filter((row) => row === "     B\x99\x8EM DUV!").length, 0);
     });
 
-    for (const [model, name] of [[0, "8086"], [1, "80186"], [2, "286"]]) {
-        it(`refuses BOAM.COM on the ${name}, with ERRORLEVEL 1`, async () => {
+    // One program for every x86: the older models show the 80386's screen.
+    it("runs the dialogue on the 8086, the 80186 and the 80286 as on the 80386, ERRORLEVEL 0", async () => {
+        const screens = [];
+        for (const model of [0, 1, 2, 3]) {
             const m = await machine(boam_com, model);
-            assert.equal(run(m).state, "ended");
-            assert.equal(m.errorlevel(), 1);
-            assert.equal(rows(m)[0], "This program requires an 80386 or later processor.");
-        });
-    }
+            type(m, "40\r3\r");
+            assert.equal(run(m).state, "ended", `model ${model}`);
+            assert.equal(m.errorlevel(), 0, `model ${model}`);
+            screens.push(rows(m));
+        }
+        assert.ok(screens[3].includes("     The sum of your number and 2 is 42!"));
+        for (const model of [0, 1, 2]) {
+            assert.deepEqual(screens[model], screens[3], `model ${model}`);
+        }
+    });
 
     it("stops a program that goes wrong with the reason and the address", async () => {
         const m = await machine(Buffer.from([0x90, 0xFF, 0xFF]));

@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* A .COM image: one flat segment, loaded at offset 0x100. */
+/* A test aid, a .COM image: one flat segment, loaded at offset 0x100. */
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 SECTIONS
