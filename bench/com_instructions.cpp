@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Instructions per slogan line of a DOS program on the machine as a given
-// model: the machine's executed count for the answers 0 and 0, and for 0
+// model: the machine's instruction count for the answers 0 and 0, and for 0
 // and 4000, standard input a file and standard output NUL; the growth
 // between the two, per line. The count does not move from run to run, as a
 // time does.
@@ -55,7 +55,7 @@ unsigned long long instructions(cpu::model kind, const std::string& program, int
     if (state != dos::status::ended || the_machine.errorlevel != 0) {
         return 0;
     }
-    return the_machine.executed;
+    return the_machine.instructions;
 }
 
 } // namespace

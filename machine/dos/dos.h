@@ -82,6 +82,11 @@ struct machine {
     // and one more for each byte it reads, writes or scans, each key it
     // takes and each row of the screen it moves.
     u64 executed;
+    // The instructions run since the load, as the processor counts them: a
+    // round of a repeated string instruction is one, and a DOS or BIOS
+    // service is one however much it does. The budget above is what bounds
+    // a run; this is what a program's own cost is measured by.
+    u64 instructions;
     u8 errorlevel;
     stop_reason stop;
     u16 stop_service; // the function number, for an unsupported service

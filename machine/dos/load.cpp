@@ -116,6 +116,7 @@ bool load(machine& m, cpu::model kind, const u8* program, u32 size, const u8* ta
     m.bells_before = 0;
     m.state = status::running;
     m.executed = 0;
+    m.instructions = 0;
     m.errorlevel = 0;
     m.stop = stop_reason::none;
     m.stop_service = 0;

@@ -107,6 +107,7 @@ status run(machine& m, u32 budget) {
         const u32 at = (linear(m.cpu.seg[cpu::cs], 0) + m.cpu.ip) & (cpu::address_space - 1);
         if (at - entry_points >= 0x100) {
             ++done;
+            ++m.instructions;
             if (!cpu::step(m.cpu, m.memory)) {
                 m.state = status::stopped;
                 m.stop = stop_reason::halted;
@@ -129,6 +130,7 @@ status run(machine& m, u32 budget) {
             m.cpu.seg[cpu::cs] = rom_segment;
             m.cpu.ip = return_offset;
             ++done;
+            ++m.instructions;
             break;
         case served::waiting: // asked again when a key comes, at no cost
             m.state = status::waiting_for_key;
@@ -141,6 +143,7 @@ status run(machine& m, u32 budget) {
         case served::over:
             m.resuming = false;
             ++done;
+            ++m.instructions;
             break;
         }
     }

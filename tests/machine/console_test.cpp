@@ -294,6 +294,29 @@ INSTANTIATE_TEST_SUITE_P(cases, paused_service, testing::ValuesIn(paused_cases),
                              return std::string(info.param.name);
                          });
 
+// The instruction count is the program's own: a service is one however
+// many bytes it writes, and one still when the budget paused it part way,
+// while the budget is charged for each byte.
+TEST(instruction_count, counts_a_service_once_whatever_its_bytes_and_pauses) {
+    struct counts {
+        u64 instructions;
+        u64 executed;
+    };
+    const auto count = [](const std::string& text, u32 budget) {
+        load(write_text(1, text));
+        while (dos::run(the_machine, budget) == dos::status::running) {
+        }
+        EXPECT_EQ(written, text);
+        return counts{the_machine.instructions, the_machine.executed};
+    };
+    const counts one = count("a", 1000000);
+    const counts many = count(std::string(400, 'a'), 1000000);
+    const counts paused = count(std::string(400, 'a'), 7);
+    EXPECT_EQ(many.instructions, one.instructions);
+    EXPECT_EQ(paused.instructions, one.instructions);
+    EXPECT_EQ(many.executed - one.executed, 399u);
+}
+
 // A ring of the bell in a string ends the run there, so that a face sounds
 // it with the screen as it stood; the rest comes in the next run.
 TEST(console_write, a_bell_in_a_string_ends_the_run_at_the_bell) {
