@@ -193,6 +193,13 @@ const char* jump_name(condition c) {
 }
 
 void flags_to_register(function_context& f) {
+    // An i32.and's test leaves the operand under it where it was, in DX:AX
+    // perhaps; the moves that store it keep the flags.
+    for (std::size_t d = 0; d + 1 < f.stack.size(); ++d) {
+        if (f.stack[d].at == where::reg) {
+            store_in_slot(f, d);
+        }
+    }
     operand& o = f.stack.back();
     const std::uint32_t done = new_label(*f.p);
     emit(f.code, "mov ax,1");
