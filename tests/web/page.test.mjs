@@ -396,6 +396,10 @@ for (const c of damaged_cases) {
              try {
                  if (c.times === 1) {
                      const page = await open_the_page(t, browser, host);
+                     // The worker the page registers after its first frame
+                     // asks for the file too, to keep it: done before the
+                     // new tab's requests are counted, however late it came.
+                     await page.evaluate(() => window.boamKept);
                      await page.close();
                      assert.match(served.asked[1] ?? "", /no-cache/, "asked once more, past the browser's cache");
                      // The browser's cache alone, past the worker the page
