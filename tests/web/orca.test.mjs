@@ -119,11 +119,16 @@ test(`orca in ${engine}: 40 and 3, every line once and in order, the bell, the e
     const said = await answer(["40", "3"], 0);
     const want = told_dialogue("40", "3", 42, 3);
     assert.deepEqual(of_the_dialogue(said, want), want, said.join("\n"));
-    // Each thing once: the field when it took the focus, and no place left
-    // behind as the keys go into it.
+    // Each thing once: no place left behind as the keys go into the field,
+    // and the field not said again once the dialogue has begun. While the
+    // page still loads, Orca may present the page's controls around the
+    // field and the field again (seen in Chromium on a busy machine), which
+    // a listener hears before the first question.
     const spoken = desktop.spoken();
     assert.deepEqual(spoken.filter((u) => u.startsWith("leaving ")), [], spoken.join("\n"));
-    assert.ok(spoken.filter((u) => u.startsWith("Type into DOS:")).length <= 1, spoken.join("\n"));
+    const asked = spoken.findIndex((u) => u.includes(first_question));
+    assert.ok(asked >= 0, spoken.join("\n"));
+    assert.ok(spoken.slice(asked).filter((u) => u.startsWith("Type into DOS:")).length <= 1, spoken.join("\n"));
 });
 
 test(`orca in ${engine}: Run again, and a second dialogue told as the first`, async () => {
