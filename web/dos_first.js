@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The page's first module, run as soon as the page's head is in (async):
-// it starts fetching, checking and compiling what the DOS machine needs
-// while the browser parses and lays out the rest of the page, which on a
-// phone's slow CPU took as long as the downloads. The page's main module
+// it starts checking and compiling what the DOS machine needs (carried in
+// the page, or fetched where the page's copy fails its sum) while the
+// browser parses and lays out the rest of the page, which on a phone's slow
+// CPU took as long as the downloads. The page's main module
 // (main.js), which needs the whole page, takes the loading over from
 // window.boamDos, or loads anew where this one has not run.
 import { load_dos } from "./loader.js";

@@ -68,7 +68,16 @@ string(REPLACE "@BOAM_COM_SHA256@" "${sum}" page "${page}")
 # and the SHA-256 it checks each against before it runs.
 file(SIZE ${MACHINE} machine_size)
 file(SHA256 ${MACHINE} machine_sum)
-string(REPLACE "@DOS_FILES@" "{ \"machine\": { \"url\": \"${named_machine.wasm}\", \"size\": ${machine_size}, \"sha256\": \"${machine_sum}\" }, \"program\": { \"url\": \"${named_BOAM.COM}\", \"size\": ${size}, \"sha256\": \"${sum}\" } }" page "${page}")
+# Both are carried in the page too, in base64, so that a first visit asks
+# the host for the page alone.
+foreach(file MACHINE PROGRAM)
+  execute_process(COMMAND ${NODE} -e "process.stdout.write(require('fs').readFileSync(process.argv[1]).toString('base64'))"
+                          ${${file}} OUTPUT_VARIABLE base64_${file} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gather.cmake: ${${file}} could not be put into the page")
+  endif()
+endforeach()
+string(REPLACE "@DOS_FILES@" "{ \"machine\": { \"url\": \"${named_machine.wasm}\", \"size\": ${machine_size}, \"sha256\": \"${machine_sum}\", \"bytes\": \"${base64_MACHINE}\" }, \"program\": { \"url\": \"${named_BOAM.COM}\", \"size\": ${size}, \"sha256\": \"${sum}\", \"bytes\": \"${base64_PROGRAM}\" } }" page "${page}")
 # Every file the page names, by its new name.
 foreach(file BOAM.COM icon-192.png manifest.webmanifest machine.wasm)
   string(REPLACE "@${file}@" "${named_${file}}" page "${page}")

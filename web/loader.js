@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Fetches what the DOS machine needs, both at once and side by side, checks
-// each against the SHA-256 the page names before it runs, and tells how far
-// the downloads have come: the machine (machine.wasm, compiled as it streams
-// in) and the program. The figures are the bytes received so far against
-// the files' sizes, which the build wrote into the page, with their sums.
+// Gives what the DOS machine needs, each checked against the SHA-256 the
+// page names before it runs: the machine (machine.wasm, compiled) and the
+// program. The page carries both (the build wrote them into it, with their
+// sizes and sums), so that a first visit asks the host for the page alone:
+// on a phone's network a second round trip took as long as the rest of the
+// start. A copy in the page that fails its sum, the page changed on its
+// way, is fetched as the file of its own name instead, both at once and side
+// by side, and the figures then tell how far the downloads have come: the
+// bytes received so far against the files' sizes.
 //
 // A file that fails, cut short or changed on its way, or not there, is
 // fetched once more past every cache: the browser's (a copy it may keep a
@@ -42,10 +46,36 @@ async function download(file, init, count, use) {
     return { bytes: await new Response(for_sum).arrayBuffer(), used };
 }
 
-// `file` ({ url, size, sha256 }) as the page names it, made into what
+// The bytes of base64 `text`.
+const from_base64 = (text) =>
+    (Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0)));
+
+// The copy of `file` the page carries, where it is the file the page names;
+// else null.
+async function carried(file) {
+    if (typeof file.bytes !== "string") {
+        return null;
+    }
+    let bytes;
+    try {
+        bytes = from_base64(file.bytes);
+    } catch {
+        return null;
+    }
+    const sum = await sha256(bytes);
+    return sum === null || sum === file.sha256 ? bytes : null;
+}
+
+// `file` ({ url, size, sha256, bytes }) as the page names it, made into what
 // `use(stream)` makes of it; `restart(file)` hears of each try, whose bytes
 // `count` then counts from none.
 async function checked(file, { restart, count, use }) {
+    const own = await carried(file);
+    if (own) {
+        restart(file);
+        count(own.byteLength);
+        return use(new Response(own).body);
+    }
     let failure;
     for (const init of [{}, { cache: "reload", headers: { "Boam-Damaged-Copy": "1" } }]) {
         restart(file);
@@ -69,7 +99,8 @@ const as_wasm = (stream) =>
     WebAssembly.compileStreaming(new Response(stream, { headers: { "Content-Type": "application/wasm" } }));
 const as_bytes = (stream) => new Response(stream).arrayBuffer().then((bytes) => new Uint8Array(bytes));
 
-// `files`: { machine, program }, each { url, size, sha256 }. `on_progress(
+// `files`: { machine, program }, each { url, size, sha256, bytes }, `bytes`
+// the file in base64. `on_progress(
 // loaded, total)` hears of every chunk. Resolves to { module, program } or
 // rejects with an Error whose message says what failed, naming the file.
 export async function load_dos(files, on_progress) {

@@ -247,6 +247,13 @@ export function page_names(root) {
     return JSON.parse(/<script type="application\/json" id="dos-files">([^<]*)<\/script>/.exec(page)[1]);
 }
 
+// `html`, a page, with the copies of the machine and the program it carries
+// damaged, one base64 digit of each changed, as on a way that changed the
+// page: the page then loads the files of their own names, as before it
+// carried them.
+export const own_copies_damaged = (html) =>
+    html.replace(/("bytes": ")(.)/g, (_, before, digit) => before + (digit === "A" ? "B" : "A"));
+
 // The text screen as 25 rows of code page 437 bytes (a latin1 string each),
 // without the attribute bytes and without trailing blanks.
 export function screen_rows(video_memory) {

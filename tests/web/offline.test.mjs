@@ -205,8 +205,11 @@ function within_the_guard(what, promise) {
     return Promise.race([promise, guard]).finally(() => clearTimeout(timer));
 }
 
-// A visit to `copy`: which build it ran, whole. The visit ends once the
-// copy's worker has asked the host for a newer build and taken what it
+// A visit to `copy`: which build it ran, whole, as the page gets its files
+// once the worker is done (on a first visit the browser's cache may hold a
+// file the host gave damaged, which the page, carrying the machine, does
+// not load, and which the worker's request replaces). The visit ends once
+// the copy's worker has asked the host for a newer build and taken what it
 // found, or on a first visit once the page has asked for the worker, unless
 // it is `short`: it ends as soon as DOS runs.
 async function visit(t, copy, { short = false } = {}) {
@@ -215,10 +218,9 @@ async function visit(t, copy, { short = false } = {}) {
         if (short) {
             return null;
         }
-        const build = await build_of_the_page(page);
         await within_the_guard("the worker to ask the host for a newer build",
                                page.evaluate(() => window.boamKept).then(() => page.evaluate(worker_settled)));
-        return name_of(build);
+        return name_of(await build_of_the_page(page));
     } finally {
         await page.close();
     }
@@ -840,7 +842,7 @@ async function not_as_built(scope, files) {
 }
 
 // A first visit while the host's machine.wasm is being copied: the page
-// runs the whole file it got first, and the worker, asking the host again,
+// runs the copy it carries, and the worker, asking the host for the file,
 // gets half of it. It keeps nothing of the build, rather than a machine
 // that fails at every later visit, online or off; the next visit, the file
 // whole, keeps the build, which then runs with the host gone.
@@ -851,9 +853,10 @@ test(`${engine}: a file the host gives half-copied is never kept`, async (t) => 
     let host;
     host = await host_of({ boam: builds[0] }, {
         hold(pathname, request, response) {
-            if (pathname !== `/boam/${machine.url}` || ++asked === 1 || !half_copied) {
+            if (pathname !== `/boam/${machine.url}` || !half_copied) {
                 return false;
             }
+            ++asked;
             response.writeHead(200, { "Content-Type": "application/wasm", "Cache-Control": "max-age=31536000, immutable" })
                 .end(half_of(host, machine.url));
             return true;
@@ -865,7 +868,7 @@ test(`${engine}: a file the host gives half-copied is never kept`, async (t) => 
         const page = await open_the_page(t, browser, copy);
         try {
             await page.evaluate(() => window.boamKept);
-            assert.ok(asked > 1, "the worker asked the host for the machine");
+            assert.ok(asked > 0, "the worker asked the host for the machine");
         } finally {
             await page.close();
         }
@@ -920,10 +923,14 @@ test(`${engine}: a page that its policy would refuse is never kept`, { skip: chr
 });
 
 // In the probe page: the copy at `scope`'s kept `url` cut to its first half,
-// in every cache of the copy, as a disk that lost part of it.
+// in every cache of the copy, as a disk that lost part of it, and the copies
+// its kept page carries damaged too, so that the page loads the kept file.
 async function cut_in_storage(scope, url) {
     for (const name of (await caches.keys()).filter((n) => n.startsWith(`boam ${scope} `))) {
         const cache = await caches.open(name);
+        const page = await (await cache.match(`${scope}index.html`)).text();
+        await cache.put(`${scope}index.html`, new Response(page.replace(/("bytes": ")(.)/g, (_, before, digit) =>
+            before + (digit === "A" ? "B" : "A")), { headers: { "Content-Type": "text/html; charset=utf-8" } }));
         const whole = await (await cache.match(scope + url)).arrayBuffer();
         await cache.put(scope + url, new Response(whole.slice(0, whole.byteLength >> 1),
                                                   { headers: { "Content-Type": "application/wasm" } }));

@@ -9,7 +9,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
-import { dos_file, env, guard_ms, host_output, page_names, run_in_node, serve, until,
+import { dos_file, env, guard_ms, host_output, own_copies_damaged, page_names, run_in_node, serve, until,
          with_retries } from "./harness.mjs";
 import { dialogue, dialogue_rows, open_the_page, program_running, second_prompt, serve_the_page,
          slogan, sum_line } from "./page_session.mjs";
@@ -227,9 +227,9 @@ function record_the_progress() {
 // A first visit, from a host of its own: on the tests' shared host the
 // page's service worker serves its files after the first visit. Over a slow
 // phone network: from 127.0.0.1 the files are in before the page can show
-// how far they came.
+// how far they came. The page's own copies damaged, it downloads the files.
 test("loading: the progress shows before DOS runs, moves forward to the whole, then gives way to the screen", async (t) => {
-    const first_visit = await serve(env.WEB_ROOT);
+    const first_visit = await serve(env.WEB_ROOT, { rewrite_page: own_copies_damaged });
     const page = await open_the_page(t, browser, first_visit, {
         before_load: async (p) => {
             await p.evaluateOnNewDocument(record_the_progress);
@@ -290,10 +290,10 @@ const loading = () => ({ value: document.getElementById("loading").value,
                          shown: document.getElementById("dos-status").innerText.replace(/\s+/g, " ").trim(),
                          files: JSON.parse(document.getElementById("dos-files").textContent) });
 
-// The page served with the machine's code `held` back: `look(page)` while it
+// The page served with its own copies damaged and the machine's code `held` back: `look(page)` while it
 // loads; then, the rest of the code sent, BOAM.COM must run.
 async function loading_held_back(held, look) {
-    const slow = await serve(env.WEB_ROOT, { hold: held.hold });
+    const slow = await serve(env.WEB_ROOT, { hold: held.hold, rewrite_page: own_copies_damaged });
     const page = await browser.open(slow.url);
     try {
         await look(page);
@@ -392,7 +392,7 @@ for (const c of damaged_cases) {
     test(`loading: ${c.file === "machine" ? "machine.wasm" : "BOAM.COM"} ${c.damage}, ${c.times === 1 ? "once" : "twice"}`,
          async (t) => {
              const { url, served } = damaged_host(c);
-             const host = await serve(env.WEB_ROOT, { hold: served.hold });
+             const host = await serve(env.WEB_ROOT, { hold: served.hold, rewrite_page: own_copies_damaged });
              try {
                  if (c.times === 1) {
                      const page = await open_the_page(t, browser, host);
@@ -438,8 +438,26 @@ for (const c of damaged_cases) {
          });
 }
 
-// A cold load on a slow phone network: every file DOS needs is asked for
-// before the first of them has arrived, so none waits for another; the
+// A first visit: the page carries the machine and the program, so that DOS
+// runs with nothing asked of the host but the page, one round trip on a
+// phone's network; the files of their own names are the worker's to keep.
+test("loading: a first visit runs DOS from the page alone", async (t) => {
+    const names = page_names(env.WEB_ROOT);
+    const first_visit = await serve(env.WEB_ROOT);
+    const page = await open_the_page(t, browser, first_visit);
+    try {
+        const fetched = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => e.name));
+        assert.deepEqual(fetched.filter((url) => url.endsWith(names.machine.url) || url.endsWith(names.program.url)),
+                         [], "the page fetched the files it carries");
+        assert.ok(fetched.length > 0, "resources the page fetched are seen");
+    } finally {
+        await page.close();
+        first_visit.close();
+    }
+});
+
+// A cold load on a slow phone network, the page's own copies damaged: every
+// file DOS needs is asked for before the first of them has arrived, so none waits for another; the
 // page's script and style are in the page. A check of
 // order, not of time. A first visit, from a host of its own, which no
 // service worker serves yet.
@@ -449,7 +467,7 @@ test("loading: on a slow network, every file DOS needs is requested before the f
     const sent = new Map();
     const finished = new Map();
     const urls = new Map();
-    const first_visit = await serve(env.WEB_ROOT);
+    const first_visit = await serve(env.WEB_ROOT, { rewrite_page: own_copies_damaged });
     const page = await open_the_page(t, browser, first_visit, {
         before_load: async (p) => {
             const cdp = await p.createCDPSession();

@@ -44,10 +44,10 @@ function keep_what_is_told() {
 
 // build/web on 127.0.0.1, with the tests' watchers in front of the page's
 // modules. `scripts`: more scripts for the tests, by path, served from the
-// page's host as its policy asks; `hold` as for serve().
-export function serve_the_page(scripts, { hold } = {}) {
+// page's host as its policy asks; `hold` and `rewrite_page` as for serve().
+export function serve_the_page(scripts, { hold, rewrite_page } = {}) {
     return serve(env.WEB_ROOT, { first_module: `(${watch_run_again})();\n(${keep_what_is_told})();\n`,
-                                 scripts, hold });
+                                 scripts, hold, rewrite_page });
 }
 
 export function program_running(page) {

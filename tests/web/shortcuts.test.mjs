@@ -9,7 +9,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { launch } from "./browsers.mjs";
-import { env, pause, until } from "./harness.mjs";
+import { env, own_copies_damaged, pause, until } from "./harness.mjs";
 import { answer, dialogue, dialogue_rows, first_question, open_the_page, program_running, saved_screen,
          serve_the_page, told } from "./page_session.mjs";
 
@@ -147,12 +147,14 @@ test(`${engine}: a drag across the screen selects its text, and Ctrl-C copies it
     }
 });
 
-// BOAM.COM held back by the host until the answers are typed: they wait for
-// DOS, and DOS gets every one of them.
+// BOAM.COM held back by the host until the answers are typed (the page's
+// own copy damaged, so that it fetches the file): they wait for DOS, and
+// DOS gets every one of them.
 test(`${engine}: the answers typed while DOS loads reach it, in order`, async (t) => {
     let release;
     const released = new Promise((resolve) => (release = resolve));
     const slow = await serve_the_page({}, {
+        rewrite_page: own_copies_damaged,
         hold(pathname, request, response) {
             if (!/^\/BOAM\.[0-9a-f]+\.COM$/.test(pathname)) {
                 return false;
