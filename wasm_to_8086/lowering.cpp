@@ -77,6 +77,18 @@ void push(function_context& f, operand o) {
     }
 }
 
+namespace {
+
+// Stores DX:AX, the value at `depth`, in its slot. MOVs keep the flags.
+void store_register(function_context& f, std::size_t depth) {
+    const int slot = slot_offset(f, depth);
+    emit(f.code, "mov %s,ax", memory_word(slot).c_str());
+    emit(f.code, "mov %s,dx", memory_word(slot + 2).c_str());
+    f.stack[depth].at = where::slot;
+}
+
+} // namespace
+
 void store_in_slot(function_context& f, std::size_t depth) {
     operand& o = f.stack[depth];
     const int slot = slot_offset(f, depth);
@@ -88,9 +100,8 @@ void store_in_slot(function_context& f, std::size_t depth) {
     case where::flags:
         return;
     case where::reg:
-        emit(f.code, "mov %s,ax", memory_word(slot).c_str());
-        emit(f.code, "mov %s,dx", memory_word(slot + 2).c_str());
-        break;
+        store_register(f, depth);
+        return;
     case where::pair:
         emit(f.code, "mov %s,bx", memory_word(slot).c_str());
         emit(f.code, "mov %s,cx", memory_word(slot + 2).c_str());
@@ -194,10 +205,10 @@ const char* jump_name(condition c) {
 
 void flags_to_register(function_context& f) {
     // An i32.and's test leaves the operand under it where it was, in DX:AX
-    // perhaps; the moves that store it keep the flags.
+    // perhaps.
     for (std::size_t d = 0; d + 1 < f.stack.size(); ++d) {
         if (f.stack[d].at == where::reg) {
-            store_in_slot(f, d);
+            store_register(f, d);
         }
     }
     operand& o = f.stack.back();
