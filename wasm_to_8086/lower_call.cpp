@@ -85,9 +85,12 @@ void lower_call(function_context& f, const instruction& i) {
         if (f.p->same_as[callee] != no_function) {
             callee = f.p->same_as[callee];
         }
-        const operand& last = f.stack.back();
-        if (callee < f.m->imports.size() && f.m->imports[callee].name == "puts" &&
-            last.at == where::constant && last.value < f.m->memory_pages * 65536U) {
+        // Its one argument is the stack's top; a call of no arguments may
+        // find the stack empty, so the top is looked at only for dos.puts.
+        const bool puts = callee < f.m->imports.size() && f.m->imports[callee].name == "puts" &&
+                          t.params.size() == 1;
+        if (puts && f.stack.back().at == where::constant &&
+            f.stack.back().value < f.m->memory_pages * 65536U) {
             emit(f.code, "call __dos_puts_inside");
         } else {
             emit(f.code, "call f%u", i.a);
